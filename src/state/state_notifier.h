@@ -1,0 +1,91 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace korvi {
+
+// Ends a listener registration when it goes out of scope (or on cancel()).
+class Subscription {
+ public:
+  Subscription() = default;
+  explicit Subscription(std::function<void()> cancel) : cancel_(std::move(cancel)) {}
+  Subscription(Subscription&& other) noexcept : cancel_(std::exchange(other.cancel_, nullptr)) {}
+  Subscription& operator=(Subscription&& other) noexcept {
+    if (this != &other) {
+      cancel();
+      cancel_ = std::exchange(other.cancel_, nullptr);
+    }
+    return *this;
+  }
+  Subscription(const Subscription&) = delete;
+  Subscription& operator=(const Subscription&) = delete;
+  ~Subscription() { cancel(); }
+
+  void cancel() {
+    if (auto cancel = std::exchange(cancel_, nullptr)) cancel();
+  }
+  bool active() const { return static_cast<bool>(cancel_); }
+
+ private:
+  std::function<void()> cancel_;
+};
+
+// Holds one state and tells its listeners about every change, synchronously and in
+// subscription order. Object states are shared_ptrs and compare by identity; value
+// states (enums, optionals) compare by value: both are just operator==.
+template <class T>
+class StateNotifier {
+ public:
+  using Listener = std::function<void(const T& previous, const T& current)>;
+
+  explicit StateNotifier(T initial) : state_(std::move(initial)) {}
+  virtual ~StateNotifier() = default;
+  StateNotifier(const StateNotifier&) = delete;
+  StateNotifier& operator=(const StateNotifier&) = delete;
+
+  const T& state() const { return state_; }
+
+  // A listener added during a notification first hears the next one; a listener
+  // removed during a notification is not called any more, not even for this one.
+  [[nodiscard]] Subscription listen(Listener listener) {
+    auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
+    listeners_->push_back(entry);
+    std::weak_ptr<std::vector<EntryPtr>> weakList = listeners_;
+    std::weak_ptr<Entry> weakEntry = entry;
+    return Subscription([weakList, weakEntry] {
+      auto entry = weakEntry.lock();
+      if (!entry) return;
+      entry->active = false;
+      if (auto list = weakList.lock()) {
+        std::erase(*list, entry);
+      }
+    });
+  }
+
+ protected:
+  // Publishes when the new state differs from the held one.
+  void setState(T next) {
+    if (next == state_) return;
+    T previous = std::exchange(state_, std::move(next));
+    const T current = state_;
+    const auto snapshot = *listeners_;
+    for (const auto& entry : snapshot) {
+      if (entry->active) entry->listener(previous, current);
+    }
+  }
+
+ private:
+  struct Entry {
+    Listener listener;
+    bool active;
+  };
+  using EntryPtr = std::shared_ptr<Entry>;
+
+  T state_;
+  std::shared_ptr<std::vector<EntryPtr>> listeners_ = std::make_shared<std::vector<EntryPtr>>();
+};
+
+}  // namespace korvi

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "state/provider.h"
+#include "state/state_notifier.h"
+
+namespace korvi {
+namespace {
+
+template <class T>
+class TestNotifier : public StateNotifier<T> {
+ public:
+  using StateNotifier<T>::StateNotifier;
+  using StateNotifier<T>::setState;
+};
+
+using Object = std::shared_ptr<const std::string>;
+
+TEST(StateNotifierTest, ObjectStatePublishesByIdentityValueStateByValue) {
+  auto first = std::make_shared<const std::string>("a");
+  TestNotifier<Object> objects(first);
+  std::vector<std::pair<Object, Object>> seen;
+  auto sub = objects.listen([&](const Object& prev, const Object& next) {
+    seen.emplace_back(prev, next);
+  });
+  objects.setState(first);  // same object: nothing
+  auto equalText = std::make_shared<const std::string>("a");
+  objects.setState(equalText);  // equal text, other object: published
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].first, first);
+  EXPECT_EQ(seen[0].second, equalText);
+  EXPECT_EQ(objects.state(), equalText);
+
+  TestNotifier<std::optional<int>> values(std::nullopt);
+  int calls = 0;
+  auto valueSub = values.listen([&](const auto&, const auto&) { ++calls; });
+  values.setState(std::nullopt);
+  values.setState(3);
+  values.setState(3);
+  values.setState(std::nullopt);
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(StateNotifierTest, ListenersRunInOrderAndMayUnsubscribeDuringACallback) {
+  TestNotifier<int> notifier(0);
+  std::vector<std::string> log;
+  Subscription a, b, c;
+  a = notifier.listen([&](int, int next) {
+    log.push_back("a" + std::to_string(next));
+    if (next == 1) a.cancel();  // itself
+    if (next == 1) c.cancel();  // a later one: not called for this change either
+  });
+  b = notifier.listen([&](int prev, int next) {
+    log.push_back("b" + std::to_string(prev) + std::to_string(next));
+  });
+  c = notifier.listen([&](int, int next) { log.push_back("c" + std::to_string(next)); });
+  notifier.setState(1);
+  notifier.setState(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b01", "b12"}));
+}
+
+TEST(StateNotifierTest, SubscriptionEndsWithItsScopeAndMayOutliveTheNotifier) {
+  int calls = 0;
+  Subscription outliving;
+  {
+    TestNotifier<int> notifier(0);
+    {
+      auto sub = notifier.listen([&](int, int) { ++calls; });
+      notifier.setState(1);
+    }
+    notifier.setState(2);
+    Subscription moved = notifier.listen([&](int, int) { ++calls; });
+    outliving = std::move(moved);
+    EXPECT_FALSE(moved.active());
+    notifier.setState(3);
+  }
+  outliving.cancel();  // the notifier is gone: harmless
+  EXPECT_EQ(calls, 2);
+}
+
+TEST(StateNotifierTest, ListenerAddedDuringACallbackHearsOnlyLaterChanges) {
+  TestNotifier<int> notifier(0);
+  std::vector<int> late;
+  Subscription inner;
+  auto outer = notifier.listen([&](int, int) {
+    if (!inner.active()) inner = notifier.listen([&](int, int next) { late.push_back(next); });
+  });
+  notifier.setState(1);
+  notifier.setState(2);
+  EXPECT_EQ(late, std::vector<int>{2});
+}
+
+struct Counter {
+  explicit Counter(int start, std::vector<std::string>* log) : value(start), log(log) {}
+  ~Counter() { log->push_back("gone " + std::to_string(value)); }
+  int value;
+  std::vector<std::string>* log;
+};
+
+TEST(ProviderScopeTest, CreatesEachHolderOnFirstReadAndKeepsIt) {
+  std::vector<std::string> log;
+  int made = 0;
+  const Provider<Counter> first([&](ProviderScope& scope) {
+    ++made;
+    const double width = scope.platform().measureWord("abc");
+    return std::make_unique<Counter>(static_cast<int>(width), &log);
+  });
+  const Provider<Counter> second([&](ProviderScope& scope) {
+    ++made;
+    return std::make_unique<Counter>(scope.read(first).value + 1, &log);
+  });
+  {
+    Platform platform;
+    platform.measureWord = [](std::string_view word) { return 10.0 * word.size(); };
+    ProviderScope scope(platform);
+    EXPECT_EQ(made, 0);
+    Counter& b = scope.read(second);
+    EXPECT_EQ(b.value, 31);
+    EXPECT_EQ(&scope.read(second), &b);
+    EXPECT_EQ(scope.read(first).value, 30);
+    EXPECT_EQ(made, 2);
+  }
+  // Reverse order of creation: `first` was finished inside `second`'s factory, so it goes last.
+  EXPECT_EQ(log, (std::vector<std::string>{"gone 31", "gone 30"}));
+}
+
+}  // namespace
+}  // namespace korvi
