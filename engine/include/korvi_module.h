@@ -71,6 +71,9 @@ typedef struct KorviModuleBinding {
   // that frame, so the callback runs even when nothing else changes.
   void* frames;
   void (*schedule_after_frame)(void* frames, KorviModuleCallback callback, void* user_data);
+
+  // The project's asset folder as an absolute UTF-8 path (fonts and the like).
+  const char* assets_path;
 } KorviModuleBinding;
 
 // The entry point: called once, on the UI thread, after the QApplication exists.
