@@ -1,0 +1,131 @@
+#include "toolkit/layout_item.h"
+
+#include <QCoreApplication>
+
+#include <set>
+
+namespace korvi {
+namespace {
+
+// Roots waiting for a pass; a single queued call runs them all.
+struct PendingRoots {
+  std::set<LayoutItem*> roots;
+  bool posted = false;
+};
+
+PendingRoots& pending() {
+  static PendingRoots state;
+  return state;
+}
+
+void postFlush() {
+  auto& p = pending();
+  if (p.posted || !QCoreApplication::instance()) return;
+  p.posted = true;
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { LayoutItem::flushLayout(); },
+                            Qt::QueuedConnection);
+}
+
+}  // namespace
+
+LayoutItem::LayoutItem(QGraphicsItem* parent) : QGraphicsItem(parent) {}
+
+LayoutItem::~LayoutItem() { pending().roots.erase(this); }
+
+double LayoutItem::cachedIntrinsic(Intrinsic kind, double extent) const {
+  auto& cache = intrinsicCache_[kind];
+  if (auto it = cache.find(extent); it != cache.end()) return it->second;
+  double value = 0;
+  switch (kind) {
+    case kMinWidth: value = computeMinIntrinsicWidth(extent); break;
+    case kMaxWidth: value = computeMaxIntrinsicWidth(extent); break;
+    case kMinHeight: value = computeMinIntrinsicHeight(extent); break;
+    case kMaxHeight: value = computeMaxIntrinsicHeight(extent); break;
+    case kIntrinsicCount: break;
+  }
+  cache.emplace(extent, value);
+  return value;
+}
+
+double LayoutItem::minIntrinsicWidth(double height) const { return cachedIntrinsic(kMinWidth, height); }
+double LayoutItem::maxIntrinsicWidth(double height) const { return cachedIntrinsic(kMaxWidth, height); }
+double LayoutItem::minIntrinsicHeight(double width) const { return cachedIntrinsic(kMinHeight, width); }
+double LayoutItem::maxIntrinsicHeight(double width) const { return cachedIntrinsic(kMaxHeight, width); }
+
+double LayoutItem::computeMinIntrinsicWidth(double) const { return 0; }
+double LayoutItem::computeMaxIntrinsicWidth(double) const { return 0; }
+double LayoutItem::computeMinIntrinsicHeight(double) const { return 0; }
+double LayoutItem::computeMaxIntrinsicHeight(double) const { return 0; }
+
+QSizeF LayoutItem::layout(const BoxConstraints& constraints) {
+  if (!needsLayout_ && constraints_ == constraints) return size_;
+  constraints_ = constraints;
+  needsLayout_ = false;  // a mark during performLayout() asks for another pass
+  const QSizeF newSize = constraints.constrain(performLayout(constraints));
+  if (newSize != size_) {
+    prepareGeometryChange();
+    size_ = newSize;
+  }
+  update();
+  return size_;
+}
+
+void LayoutItem::markNeedsLayout() {
+  for (auto& cache : intrinsicCache_) cache.clear();
+  needsLayout_ = true;
+  // Always up to the root: the ancestors' intrinsic caches depend on this item's.
+  if (LayoutItem* parent = layoutParent()) {
+    parent->markNeedsLayout();
+    return;
+  }
+  if (rootConstraints_) {
+    pending().roots.insert(this);
+    postFlush();
+  }
+}
+
+void LayoutItem::setRootConstraints(const BoxConstraints& constraints) {
+  rootConstraints_ = constraints;
+  if (needsLayout_ || constraints_ != constraints) {
+    pending().roots.insert(this);
+    postFlush();
+  }
+}
+
+void LayoutItem::flushLayout() {
+  auto& p = pending();
+  p.posted = false;
+  // Passes may mark other roots; keep going until none is left.
+  while (!p.roots.empty()) {
+    LayoutItem* root = *p.roots.begin();
+    p.roots.erase(p.roots.begin());
+    if (root->rootConstraints_ && !root->layoutParent()) root->layout(*root->rootConstraints_);
+  }
+}
+
+void LayoutItem::setNeverHitTarget(bool never) {
+  neverHitTarget_ = never;
+  setAcceptedMouseButtons(never ? Qt::NoButton : Qt::AllButtons);
+  setAcceptHoverEvents(!never && acceptHoverEvents());
+  setAcceptTouchEvents(!never && acceptTouchEvents());
+  setAcceptDrops(!never && acceptDrops());
+}
+
+QRectF LayoutItem::boundingRect() const { return QRectF(QPointF(0, 0), size_); }
+
+QPainterPath LayoutItem::shape() const {
+  QPainterPath path;
+  path.addRect(boundingRect());
+  return path;
+}
+
+void LayoutItem::paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) {}
+
+LayoutItem* LayoutItem::layoutParent() const {
+  for (QGraphicsItem* p = parentItem(); p; p = p->parentItem()) {
+    if (auto* item = dynamic_cast<LayoutItem*>(p)) return item;
+  }
+  return nullptr;
+}
+
+}  // namespace korvi

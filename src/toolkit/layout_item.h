@@ -1,0 +1,83 @@
+#pragma once
+
+// LayoutItem: a QGraphicsItem that lays itself out with the box protocol.
+//
+// - A parent asks a child for intrinsic sizes (cached until the child is
+//   marked) and calls child->layout(constraints), which returns the child's
+//   size; the parent then places the child with setPos().
+// - layout() does work only when the constraints differ from the last call or
+//   the item was marked with markNeedsLayout(). Marking clears the item's
+//   intrinsic caches and marks the nearest LayoutItem ancestor too, up to the
+//   root.
+// - A root (an item without LayoutItem ancestor) that was given constraints with
+//   setRootConstraints() is laid out again automatically: marking it posts one
+//   queued call per event-loop turn that runs every pending pass. Posted calls
+//   run before the window's low-priority UpdateRequest, so the pass always runs
+//   before the next paint. flushLayout() runs pending passes at once (tests,
+//   capture).
+// - The item paints at its own origin inside QRectF(QPointF(), size()).
+// - setNeverHitTarget(true): the item takes no mouse buttons, hover, touch or
+//   drops, so events go on to the items below (its children still get theirs).
+
+#include "toolkit/box_constraints.h"
+
+#include <QGraphicsItem>
+
+#include <map>
+#include <optional>
+
+namespace korvi {
+
+class LayoutItem : public QGraphicsItem {
+ public:
+  explicit LayoutItem(QGraphicsItem* parent = nullptr);
+  ~LayoutItem() override;
+
+  double minIntrinsicWidth(double height) const;
+  double maxIntrinsicWidth(double height) const;
+  double minIntrinsicHeight(double width) const;
+  double maxIntrinsicHeight(double width) const;
+
+  QSizeF layout(const BoxConstraints& constraints);
+  QSizeF size() const { return size_; }
+  const std::optional<BoxConstraints>& constraints() const { return constraints_; }
+  bool needsLayout() const { return needsLayout_; }
+  void markNeedsLayout();
+  void markNeedsPaint() { update(); }
+
+  void setRootConstraints(const BoxConstraints& constraints);
+  static void flushLayout();
+
+  void setNeverHitTarget(bool never);
+  bool isNeverHitTarget() const { return neverHitTarget_; }
+
+  QRectF boundingRect() const override;
+  QPainterPath shape() const override;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+             QWidget* widget) override;
+
+  // The nearest LayoutItem ancestor, or nullptr for a root.
+  LayoutItem* layoutParent() const;
+
+ protected:
+  // Lays out and places the children; returns the wanted size, which layout()
+  // then constrains.
+  virtual QSizeF performLayout(const BoxConstraints& constraints) = 0;
+  virtual double computeMinIntrinsicWidth(double height) const;
+  virtual double computeMaxIntrinsicWidth(double height) const;
+  virtual double computeMinIntrinsicHeight(double width) const;
+  virtual double computeMaxIntrinsicHeight(double width) const;
+
+ private:
+  enum Intrinsic { kMinWidth, kMaxWidth, kMinHeight, kMaxHeight, kIntrinsicCount };
+  double cachedIntrinsic(Intrinsic kind, double extent) const;
+
+  QSizeF size_;
+  std::optional<BoxConstraints> constraints_;
+  std::optional<BoxConstraints> rootConstraints_;
+  bool needsLayout_ = true;
+  bool neverHitTarget_ = false;
+  mutable std::map<double, double> intrinsicCache_[kIntrinsicCount];
+};
+
+}  // namespace korvi

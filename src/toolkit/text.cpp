@@ -1,0 +1,168 @@
+#include "toolkit/text.h"
+
+#include "toolkit/icon_font.h"
+
+#include <QDir>
+#include <QFontDatabase>
+#include <QHash>
+#include <QImage>
+#include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
+#include <QtEndian>
+
+#include <cmath>
+#include <limits>
+
+namespace korvi {
+namespace {
+
+constexpr auto kTextFamily = "Roboto";
+
+// Layouts are made against one fixed device so that nothing depends on the
+// screen they happen to be made on.
+QPaintDevice* referenceDevice() {
+  static QImage device = [] {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(3780);  // 96 dpi
+    image.setDotsPerMeterY(3780);
+    return image;
+  }();
+  return &device;
+}
+
+LineMetrics readHheaMetrics(const QFont& font, double pixelSize) {
+  const QRawFont raw = QRawFont::fromFont(font);
+  const QByteArray hhea = raw.fontTable("hhea");
+  const QByteArray head = raw.fontTable("head");
+  if (hhea.size() >= 10 && head.size() >= 20) {
+    const auto* h = reinterpret_cast<const uchar*>(hhea.constData());
+    const auto* d = reinterpret_cast<const uchar*>(head.constData());
+    const double unitsPerEm = qFromBigEndian<quint16>(d + 18);
+    if (unitsPerEm > 0) {
+      const double ascender = qFromBigEndian<qint16>(h + 4);
+      const double descender = qFromBigEndian<qint16>(h + 6);
+      const double lineGap = qFromBigEndian<qint16>(h + 8);
+      return {ascender * pixelSize / unitsPerEm,
+              (-descender + lineGap) * pixelSize / unitsPerEm};
+    }
+  }
+  const QFontMetricsF fm(font, referenceDevice());
+  return {fm.ascent(), fm.descent()};
+}
+
+QString withLineSeparators(QString text) {
+  text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
+  return text;
+}
+
+}  // namespace
+
+bool loadBundledFonts(const QString& assetsDir) {
+  static QHash<QString, bool> loaded;
+  const QDir fonts(QDir(assetsDir).filePath(QStringLiteral("fonts")));
+  bool ok = true;
+  for (const char* file : {"Roboto-Regular.ttf", "Roboto-Medium.ttf", "Roboto-Bold.ttf",
+                           "MaterialIcons-Regular.ttf"}) {
+    const QString path = fonts.filePath(QString::fromLatin1(file));
+    if (loaded.value(path)) continue;
+    const bool added = QFontDatabase::addApplicationFont(path) >= 0;
+    loaded.insert(path, added);
+    ok = ok && added;
+  }
+  return IconFont::loadCodepoints(fonts.filePath(QStringLiteral("MaterialIcons-Regular.codepoints"))) &&
+         ok;
+}
+
+QString textFontFamily() { return QString::fromLatin1(kTextFamily); }
+
+QFont fontFor(const TextStyle& style) {
+  QFont font(style.family.isEmpty() ? textFontFamily() : style.family);
+  font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.scaledPixelSize()))));
+  font.setWeight(static_cast<QFont::Weight>(style.weight));
+  font.setHintingPreference(QFont::PreferNoHinting);
+  font.setKerning(true);
+  font.setStyleStrategy(QFont::PreferAntialias);
+  return font;
+}
+
+LineMetrics lineMetricsFor(const TextStyle& style) {
+  return readHheaMetrics(fontFor(style), style.scaledPixelSize());
+}
+
+LaidOutText::LaidOutText(const QString& text, const TextStyle& style,
+                         std::optional<double> wrapWidth)
+    : style_(style) {
+  // Qt loads fonts at whole pixel sizes only; a fractional size is laid out at
+  // the nearest whole size and scaled (unhinted glyphs scale linearly).
+  const double px = style.scaledPixelSize();
+  TextStyle layoutStyle = style;
+  layoutStyle.textScale = 1.0;
+  layoutStyle.pixelSize = std::max(1.0, std::round(px));
+  scale_ = px / layoutStyle.pixelSize;
+  const QFont font = fontFor(layoutStyle);
+  metrics_ = readHheaMetrics(font, px);
+  layout_ = std::make_unique<QTextLayout>(withLineSeparators(text), font, referenceDevice());
+  const bool wraps = wrapWidth && std::isfinite(*wrapWidth);
+  QTextOption option;
+  option.setUseDesignMetrics(true);
+  option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  layout_->setTextOption(option);
+
+  layout_->beginLayout();
+  const double lineWidth = wraps ? std::max(0.0, *wrapWidth) / scale_ : 1e9;
+  for (int i = 0;; ++i) {
+    QTextLine line = layout_->createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(lineWidth);
+    // Put the baseline where our own metrics want it.
+    const double baseline = (i * metrics_.height() + metrics_.ascent) / scale_;
+    line.setPosition(QPointF(0, baseline - line.ascent()));
+    lineWidths_.push_back(line.naturalTextWidth() * scale_);
+  }
+  layout_->endLayout();
+}
+
+LaidOutText::~LaidOutText() = default;
+LaidOutText::LaidOutText(LaidOutText&&) noexcept = default;
+LaidOutText& LaidOutText::operator=(LaidOutText&&) noexcept = default;
+
+double LaidOutText::width() const {
+  double widest = 0;
+  for (double w : lineWidths_) widest = std::max(widest, w);
+  return widest;
+}
+
+int LaidOutText::lineCount() const { return static_cast<int>(lineWidths_.size()); }
+
+double LaidOutText::height() const { return lineCount() * metrics_.height(); }
+
+void LaidOutText::paint(QPainter* painter, QPointF topLeft, std::optional<QColor> color) const {
+  painter->save();
+  painter->setPen(color.value_or(style_.color));
+  painter->translate(topLeft);
+  painter->scale(scale_, scale_);
+  layout_->draw(painter, QPointF(0, 0));
+  painter->restore();
+}
+
+double measureTextWidth(const QString& text, const TextStyle& style) {
+  return LaidOutText(text, style).width();
+}
+
+double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio) {
+  if (devicePixelRatio <= 1.0 || length < 1) return width;
+  const double n = static_cast<double>(length);
+  return std::ceil(width / n * devicePixelRatio) / devicePixelRatio * n;
+}
+
+WordMeasurer blockWordMeasurer(double textScale) {
+  TextStyle style = TextStyle::block();
+  style.textScale = textScale;
+  return [style](std::string_view word) {
+    return measureTextWidth(
+        QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())), style);
+  };
+}
+
+}  // namespace korvi

@@ -1,0 +1,105 @@
+#pragma once
+
+// Text measuring and painting on one QTextLayout set-up, so that what is
+// measured is exactly what is drawn.
+//
+// Widths come from Qt's shaping (HarfBuzz, kerning on, no hinting, design
+// metrics), so they are fractional and the same at every zoom. Line heights
+// and baselines come from the font's own 'hhea' ascender and descender, not
+// from Qt's line metrics (which use the OS/2 values and round the height up):
+// one line of 13 px Roboto is 15.234375 px tall.
+
+#include <QColor>
+#include <QFont>
+#include <QPointF>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+class QPainter;
+class QTextLayout;
+
+namespace korvi {
+
+struct TextStyle {
+  double pixelSize = 13.0;
+  int weight = 400;  // CSS-style weight: 400 normal, 500 medium, 700 bold
+  QColor color = Qt::black;
+  double textScale = 1.0;  // the window's text scaler, multiplies the size
+  QString family;          // empty: the bundled text family (Roboto)
+
+  // Block text of the structograms: black, 13 px, weight 400.
+  static TextStyle block() { return {}; }
+
+  double scaledPixelSize() const { return pixelSize * textScale; }
+  bool operator==(const TextStyle&) const = default;
+};
+
+// Font loading. `assetsDir` is the module's assets folder (the one holding
+// fonts/). Registers Roboto Regular/Medium/Bold and the icon font, and reads the
+// icon names. Safe to call more than once; returns false when a font is missing.
+bool loadBundledFonts(const QString& assetsDir);
+QString textFontFamily();  // "Roboto"
+
+// The QFont for a style: no hinting, kerning on, at the nearest whole pixel size
+// (Qt loads no fractional sizes). For widgets and editors that need a QFont;
+// measuring and painting below go through LaidOutText, which scales exactly.
+QFont fontFor(const TextStyle& style);
+
+// Vertical metrics of a style, from the font's hhea table.
+struct LineMetrics {
+  double ascent = 0;
+  double descent = 0;
+  double height() const { return ascent + descent; }
+};
+LineMetrics lineMetricsFor(const TextStyle& style);
+
+// A text laid out left to right. Each '\n' starts a new line. Without a wrap
+// width the text is not wrapped; with one it breaks at word boundaries (and
+// inside a word only when the word alone is wider than the line).
+class LaidOutText {
+ public:
+  LaidOutText(const QString& text, const TextStyle& style,
+              std::optional<double> wrapWidth = std::nullopt);
+  ~LaidOutText();
+  LaidOutText(LaidOutText&&) noexcept;
+  LaidOutText& operator=(LaidOutText&&) noexcept;
+
+  double width() const;  // the widest line
+  double height() const;  // lineCount() * line height
+  int lineCount() const;
+  const std::vector<double>& lineWidths() const { return lineWidths_; }
+  double lineHeight() const { return metrics_.height(); }
+  const TextStyle& style() const { return style_; }
+
+  // Draws the text with its top-left corner at `topLeft`, in the style's colour
+  // or in `color` when given.
+  void paint(QPainter* painter, QPointF topLeft,
+             std::optional<QColor> color = std::nullopt) const;
+
+ private:
+  TextStyle style_;
+  LineMetrics metrics_;
+  double scale_ = 1.0;  // drawing size / layout size, for fractional sizes
+  std::unique_ptr<QTextLayout> layout_;
+  std::vector<double> lineWidths_;
+};
+
+// The width of `text` laid out as one line without a limit (line breaks make
+// several lines; the widest counts).
+double measureTextWidth(const QString& text, const TextStyle& style = TextStyle::block());
+
+// Above a device pixel ratio of 1, rounds the mean width per character up to
+// whole device pixels: ceil(w / n * ratio) / ratio * n. `length` is in UTF-16
+// code units; a length below 1 or a ratio of at most 1 leaves the width as is.
+double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio);
+
+// Word measurer for the core's minimum-width rules: a UTF-8 word in the block style.
+using WordMeasurer = std::function<double(std::string_view)>;
+WordMeasurer blockWordMeasurer(double textScale = 1.0);
+
+}  // namespace korvi

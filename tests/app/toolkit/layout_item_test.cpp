@@ -1,0 +1,171 @@
+#include "toolkit/layout_item.h"
+
+#include <QCoreApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace korvi {
+namespace {
+
+// A leaf of a fixed wanted size that counts its layouts and intrinsic queries.
+class Leaf : public LayoutItem {
+ public:
+  using LayoutItem::LayoutItem;
+  QSizeF wanted{40, 20};
+  int layouts = 0;
+  mutable int intrinsicQueries = 0;
+
+ protected:
+  QSizeF performLayout(const BoxConstraints&) override {
+    ++layouts;
+    return wanted;
+  }
+  double computeMaxIntrinsicWidth(double) const override {
+    ++intrinsicQueries;
+    return wanted.width();
+  }
+};
+
+// Stacks its children top to bottom at its own width.
+class Column : public LayoutItem {
+ public:
+  using LayoutItem::LayoutItem;
+  int layouts = 0;
+
+ protected:
+  QSizeF performLayout(const BoxConstraints& c) override {
+    ++layouts;
+    double y = 0;
+    for (QGraphicsItem* child : childItems()) {
+      auto* item = static_cast<LayoutItem*>(child);
+      const QSizeF s = item->layout(BoxConstraints::tightForWidth(c.maxWidth));
+      item->setPos(0, y);
+      y += s.height();
+    }
+    return {c.maxWidth, y};
+  }
+  double computeMaxIntrinsicWidth(double h) const override {
+    double w = 0;
+    for (QGraphicsItem* child : childItems())
+      w = std::max(w, static_cast<LayoutItem*>(child)->maxIntrinsicWidth(h));
+    return w;
+  }
+};
+
+TEST(LayoutItem, LaysOutOnlyWhenConstraintsChangeOrMarked) {
+  Column column;
+  auto* a = new Leaf(&column);
+  auto* b = new Leaf(&column);
+  const auto c = BoxConstraints::loose(QSizeF(100, 500));
+
+  EXPECT_EQ(column.layout(c), QSizeF(100, 40));
+  EXPECT_EQ(b->pos(), QPointF(0, 20));
+  EXPECT_EQ(a->size(), QSizeF(100, 20));  // tight width wins over the wanted 40
+  column.layout(c);
+  EXPECT_EQ(column.layouts, 1);
+
+  // A marked child dirties its ancestors; only the marked child does work again.
+  b->wanted = {40, 35};
+  b->markNeedsLayout();
+  EXPECT_TRUE(column.needsLayout());
+  EXPECT_FALSE(a->needsLayout());
+  EXPECT_EQ(column.layout(c), QSizeF(100, 55));
+  EXPECT_EQ(column.layouts, 2);
+  EXPECT_EQ(a->layouts, 1);
+  EXPECT_EQ(b->layouts, 2);
+
+  // New constraints lay out again.
+  column.layout(BoxConstraints::loose(QSizeF(80, 500)));
+  EXPECT_EQ(column.layouts, 3);
+  EXPECT_EQ(a->size().width(), 80);
+}
+
+TEST(LayoutItem, IntrinsicSizesAreCachedUntilMarked) {
+  Column column;
+  auto* leaf = new Leaf(&column);
+  EXPECT_EQ(column.maxIntrinsicWidth(kInfinity), 40);
+  EXPECT_EQ(column.maxIntrinsicWidth(kInfinity), 40);
+  EXPECT_EQ(leaf->intrinsicQueries, 1);
+  EXPECT_EQ(column.maxIntrinsicWidth(10), 40);  // another extent is its own entry
+  EXPECT_EQ(leaf->intrinsicQueries, 2);
+
+  leaf->wanted = {70, 20};
+  leaf->markNeedsLayout();  // clears the leaf's and the column's caches
+  EXPECT_EQ(column.maxIntrinsicWidth(kInfinity), 70);
+  EXPECT_EQ(leaf->intrinsicQueries, 3);
+}
+
+TEST(LayoutItem, RootLaysItselfOutBeforeTheNextPaint) {
+  QGraphicsScene scene;
+  auto* column = new Column;
+  auto* leaf = new Leaf(column);
+  scene.addItem(column);
+  column->setRootConstraints(BoxConstraints::tightForWidth(120));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(column->size(), QSizeF(120, 20));
+
+  leaf->wanted = {10, 50};
+  leaf->markNeedsLayout();
+  leaf->markNeedsLayout();
+  EXPECT_EQ(column->size(), QSizeF(120, 20));  // not yet: the pass is queued
+  QCoreApplication::processEvents();
+  EXPECT_EQ(column->size(), QSizeF(120, 50));
+  EXPECT_EQ(column->layouts, 2);  // two marks, one pass
+
+  leaf->markNeedsLayout();
+  LayoutItem::flushLayout();
+  EXPECT_EQ(column->layouts, 3);
+}
+
+// Records presses; optionally never a hit target.
+class PressTarget : public Leaf {
+ public:
+  using Leaf::Leaf;
+  int presses = 0;
+
+ protected:
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
+    ++presses;
+    event->accept();
+  }
+};
+
+TEST(LayoutItem, NeverHitTargetLetsPressesReachItemsBelow) {
+  QGraphicsScene scene(0, 0, 200, 200);
+  auto* below = new PressTarget;
+  below->wanted = {200, 200};
+  below->layout(BoxConstraints::loose(QSizeF(200, 200)));
+  scene.addItem(below);
+
+  // A pass-through box on top whose child lies outside the box's own size.
+  auto* box = new PressTarget;
+  box->wanted = {50, 50};
+  box->setNeverHitTarget(true);
+  box->setZValue(1);
+  scene.addItem(box);
+  box->layout(BoxConstraints::loose(QSizeF(50, 50)));
+  auto* child = new PressTarget(box);
+  child->wanted = {20, 20};
+  child->layout(BoxConstraints::loose(QSizeF(20, 20)));
+  child->setPos(100, 100);
+
+  QGraphicsView view(&scene);
+  view.setGeometry(0, 0, 220, 220);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  auto click = [&](QPointF scenePos) {
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.mapFromScene(scenePos));
+  };
+  click({10, 10});  // inside the pass-through box
+  EXPECT_EQ(box->presses, 0);
+  EXPECT_EQ(below->presses, 1);
+  click({110, 110});  // the child, outside its parent's box, is still hit
+  EXPECT_EQ(child->presses, 1);
+  EXPECT_EQ(below->presses, 1);
+}
+
+}  // namespace
+}  // namespace korvi

@@ -1,0 +1,126 @@
+#include "toolkit/box_constraints.h"
+#include "toolkit/icon_font.h"
+#include "toolkit/text.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace korvi {
+namespace {
+
+// The bundled Roboto at 13 px: these numbers are what every machine must get.
+TEST(Text, BlockStyleMeasuresFixedNumbers) {
+  EXPECT_DOUBLE_EQ(measureTextWidth(QStringLiteral("Anweisung")), 63.78125);
+  const LaidOutText one(QStringLiteral("Ag"), TextStyle::block());
+  EXPECT_DOUBLE_EQ(one.lineHeight(), 2400.0 / 2048.0 * 13.0);  // hhea ascender + descender
+  EXPECT_DOUBLE_EQ(one.height(), one.lineHeight());
+  EXPECT_EQ(one.lineCount(), 1);
+}
+
+TEST(Text, MeasuredWidthIsTheLaidOutLineWidth) {
+  const QString text = QStringLiteral("Wiederhole solange ...");
+  const LaidOutText laid(text, TextStyle::block());
+  ASSERT_EQ(laid.lineWidths().size(), 1u);
+  EXPECT_EQ(measureTextWidth(text), laid.lineWidths()[0]);
+  EXPECT_EQ(blockWordMeasurer()("Wiederhole solange ..."), laid.width());
+  // UTF-8 words are decoded before measuring.
+  EXPECT_EQ(blockWordMeasurer()("Größe"), measureTextWidth(QStringLiteral("Größe")));
+}
+
+TEST(Text, LineBreaksAndWrapping) {
+  const TextStyle style = TextStyle::block();
+  const LaidOutText lines(QStringLiteral("kurz\nviel l\xe4ngere Zeile\n"), style);
+  ASSERT_EQ(lines.lineCount(), 3);  // a trailing break opens an empty line
+  EXPECT_DOUBLE_EQ(lines.lineWidths()[0], measureTextWidth(QStringLiteral("kurz")));
+  EXPECT_DOUBLE_EQ(lines.width(), measureTextWidth(QStringLiteral("viel l\xe4ngere Zeile")));
+  EXPECT_EQ(lines.lineWidths()[2], 0.0);
+  EXPECT_DOUBLE_EQ(lines.height(), 3 * lines.lineHeight());
+
+  const double anweisung = measureTextWidth(QStringLiteral("Anweisung"));
+  const LaidOutText wrapped(QStringLiteral("Anweisung Anweisung"), style, anweisung + 1);
+  EXPECT_EQ(wrapped.lineCount(), 2);
+  EXPECT_LE(wrapped.width(), anweisung + 1 + measureTextWidth(QStringLiteral(" ")));
+  // A word wider than the line is broken inside; a width of 0 still progresses.
+  EXPECT_GT(LaidOutText(QStringLiteral("Anweisung"), style, 20).lineCount(), 1);
+  EXPECT_EQ(LaidOutText(QStringLiteral("ab"), style, 0).lineCount(), 2);
+  // An infinite wrap width is no wrap at all.
+  EXPECT_EQ(LaidOutText(QStringLiteral("Anweisung Anweisung"), style, kInfinity).lineCount(), 1);
+  // An empty text is one empty line.
+  EXPECT_EQ(LaidOutText(QString(), style).lineCount(), 1);
+}
+
+TEST(Text, StyleChangesScaleTheMeasure) {
+  TextStyle scaled = TextStyle::block();
+  scaled.textScale = 1.25;  // 16.25 px, a fractional size
+  const double base = measureTextWidth(QStringLiteral("Anweisung"));
+  EXPECT_NEAR(measureTextWidth(QStringLiteral("Anweisung"), scaled), base * 1.25, 0.5);
+  EXPECT_DOUBLE_EQ(lineMetricsFor(scaled).height(), 2400.0 / 2048.0 * 16.25);
+  TextStyle bold = TextStyle::block();
+  bold.weight = 700;
+  EXPECT_GT(measureTextWidth(QStringLiteral("Anweisung"), bold), base);
+}
+
+TEST(Text, PaintedInkLiesInsideTheMeasuredBox) {
+  const LaidOutText laid(QStringLiteral("Anweisung"), TextStyle::block());
+  QImage image(100, 30, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    laid.paint(&painter, QPointF(10, 5));
+  }
+  int left = image.width(), right = -1, top = image.height(), bottom = -1;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (qGray(image.pixel(x, y)) < 128) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  ASSERT_GE(right, 0) << "nothing painted";
+  EXPECT_GE(left, 10);
+  EXPECT_LE(right, 10 + std::ceil(laid.width()));
+  EXPECT_GE(top, 5);
+  EXPECT_LE(bottom, 5 + std::ceil(laid.height()));
+  // The cap height of 'A' sits just under the ascent (12.06 px below the top).
+  EXPECT_NEAR(top, 5 + 12.06 - 9.2, 1.5);
+}
+
+TEST(Text, RoundsMeanCharacterWidthUpAboveRatioOne) {
+  struct Case { double width; qsizetype length; double ratio; double expected; };
+  const Case cases[] = {
+      {31.2, 5, 1.5, 100.0 / 3.0},  // 9.36 -> 10 device px per character
+      {31.2, 5, 1.0, 31.2},
+      {31.2, 5, 0.5, 31.2},
+      {7.0, 1, 2.0, 7.0},  // 14 device px exactly: unchanged
+      {7.1, 1, 2.0, 7.5},
+      {5.0, 0, 2.0, 5.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(roundCharWidthsUp(c.width, c.length, c.ratio), c.expected)
+        << c.width << " " << c.length << " " << c.ratio;
+  }
+}
+
+TEST(IconFont, NamesResolveAndPaint) {
+  for (const char* name : {"add_box", "content_paste", "delete_sweep", "edit", "content_copy",
+                           "content_cut", "delete", "delete_outline", "drag_indicator"}) {
+    EXPECT_NE(IconFont::codepoint(QString::fromLatin1(name)), 0u) << name;
+  }
+  EXPECT_EQ(IconFont::codepoint(QStringLiteral("delete")), 0xe872u);
+  EXPECT_EQ(IconFont::codepoint(QStringLiteral("no_such_icon")), 0u);
+
+  const QImage image = IconFont::pixmap(QStringLiteral("delete"), 18, Qt::red).toImage();
+  int red = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) red += qAlpha(image.pixel(x, y)) > 128;
+  EXPECT_GT(red, 30);
+}
+
+}  // namespace
+}  // namespace korvi
