@@ -1,0 +1,21 @@
+#pragma once
+
+#include "state/state_notifier.h"
+
+namespace korvi {
+
+// Raised while an image of a diagram is being captured, so that the views leave
+// out what does not belong in an exported picture (selection emphasis, split
+// handles). Listeners hear every change at once; setting the held value again
+// tells nobody.
+class ExportFlag : public StateNotifier<bool> {
+ public:
+  ExportFlag() : StateNotifier<bool>(false) {}
+  bool value() const { return state(); }
+  void set(bool exporting) { setState(exporting); }
+};
+
+// The one flag of the run, created on first use.
+ExportFlag& exportingNotifier();
+
+}  // namespace korvi
