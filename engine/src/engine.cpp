@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -97,14 +97,22 @@ bool ensureApplication() {
   return true;
 }
 
-void traceFirstFrame() {
+void printMonotonic(const char* what) {
+  // steady_clock is CLOCK_MONOTONIC on Linux, the clock the measuring script reads.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::fprintf(stderr, "korvi_engine: %s at %lld ns\n", what,
+               static_cast<long long>(std::chrono::nanoseconds(now).count()));
+}
+
+// For start-up measurements: KORVI_TRACE_FIRST_FRAME=1 prints the monotonic
+// time of the first reported frame and of the first frame painted after it,
+// which is the first one on screen when the runner shows its window then.
+void traceFirstFrame(FrameScheduler& frames) {
   static bool done = false;
   if (done || qEnvironmentVariableIsEmpty("KORVI_TRACE_FIRST_FRAME")) return;
   done = true;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::fprintf(stderr, "korvi_engine: first frame at %lld ns\n",
-               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  printMonotonic("first frame");
+  frames.runAfterNextFrame([] { printMonotonic("first shown frame"); });
 }
 
 // The module's view of the messenger: the same object behind its own types.
@@ -309,7 +317,7 @@ void KorviEngineSetNextFrameCallback(KorviEngineRef engine, KorviVoidCallback ca
   if (!callback || engine->nextFrame.scheduled) return;
   engine->nextFrame.scheduled = true;
   engine->frames->runAfterNextFrame([engine] {
-    traceFirstFrame();
+    traceFirstFrame(*engine->frames);
     auto& slot = engine->nextFrame;
     slot.scheduled = false;
     KorviVoidCallback due = slot.callback;
