@@ -21,8 +21,8 @@
 #include "messenger.h"
 
 #if defined(_WIN32)
-#  include <shellscalingapi.h>
 #  include <windows.h>
+#  include <shellscalingapi.h>
 #endif
 
 struct KorviPluginRegistrar_ {
@@ -31,6 +31,7 @@ struct KorviPluginRegistrar_ {
 
 struct KorviView_ {
   QWidget* widget;
+  bool native = false;  // made a native child window (Windows)
 };
 
 struct KorviEngine_ {
@@ -269,13 +270,16 @@ KorviViewRef KorviViewControllerGetView(KorviViewControllerRef controller) {
 KorviNativeWindow KorviViewGetNativeWindow(KorviViewRef view) {
   if (!view || !view->widget) return nullptr;
 #if defined(_WIN32)
-  // A native child the runner parents into its own window.
+  // A native child that the runner parents into its own window.
   QWidget* widget = view->widget;
-  widget->setWindowFlags(Qt::FramelessWindowHint);
-  HWND hwnd = reinterpret_cast<HWND>(widget->winId());
-  SetWindowLongPtrW(hwnd, GWL_STYLE, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-  widget->show();
-  return hwnd;
+  if (!view->native) {
+    view->native = true;
+    widget->setWindowFlags(Qt::FramelessWindowHint);
+    SetWindowLongPtrW(reinterpret_cast<HWND>(widget->winId()), GWL_STYLE,
+                      WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    widget->show();
+  }
+  return reinterpret_cast<HWND>(widget->winId());
 #else
   return view->widget;
 #endif
