@@ -282,7 +282,7 @@ void KorviCanvasState::onLongPressStart(const PointerDetails& at) {
 
 // --- canvas menu ---------------------------------------------------------------
 
-MenuCard* KorviCanvasState::showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition) {
+ContextMenuOverlay* KorviCanvasState::showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition) {
   ProviderScope& scope = scope_;
   const Point at{canvasPosition.x(), canvasPosition.y()};
   CanvasContextMenu menu;
@@ -306,7 +306,7 @@ MenuCard* KorviCanvasState::showCanvasContextMenu(QPointF windowPosition, QPoint
     scope.read(canvasProvider).deleteAllDiagrams();
     scope.read(uiStateProvider).clearSelection();
   };
-  return menu.show(window());
+  return menu.show(this);
 }
 
 // --- edge scrolling --------------------------------------------------------------

@@ -50,7 +50,7 @@ class KorviCanvasState : public QGraphicsView {
   const KorviCanvas& config() const { return config_; }
 
   // The canvas menu at a window position, for a canvas position.
-  MenuCard* showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition);
+  ContextMenuOverlay* showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition);
   void onLongPressStart(const PointerDetails& at);
 
   // Edge scrolling while a palette block is dragged over the canvas.
