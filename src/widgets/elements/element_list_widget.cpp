@@ -1,5 +1,7 @@
 #include "widgets/elements/element_list_widget.h"
 
+#include "providers/ui_state_provider.h"
+#include "widgets/elements/drop_zone.h"
 #include "widgets/elements/element_renderer.h"
 #include "widgets/elements/empty_list_placeholder.h"
 #include "widgets/elements/stretched_column.h"
@@ -11,6 +13,9 @@ namespace korvi {
 ElementListWidget::ElementListWidget(ProviderScope& scope, QGraphicsItem* parent)
     : LayoutItem(parent), scope_(scope) {
   setNeverHitTarget(true);
+  uiSubscription_ = scope_.read(uiStateProvider).listen([this](const UIStatePtr&, const UIStatePtr&) {
+    if (configured_) rebuild();
+  });
 }
 
 ElementListWidget::~ElementListWidget() = default;
@@ -22,7 +27,14 @@ void ElementListWidget::setConfig(ElementListConfig config) {
                     config.isBranchList == config_.isBranchList;
   config_ = std::move(config);
   configured_ = true;
-  if (!same) rebuild();
+  if (!same) {
+    rebuild();
+  } else if (showZones_) {
+    // The hover callbacks may be new objects.
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (entries_[i].kind == EntryKind::zone) configureEntry(entries_[i], static_cast<int>(i));
+    }
+  }
 }
 
 bool ElementListWidget::stretchesLast() const {
@@ -33,7 +45,7 @@ LayoutItem* ElementListWidget::makeEntry(EntryKind kind) {
   switch (kind) {
     case EntryKind::block: return new ElementRendererState(scope_, this);
     case EntryKind::placeholder: return new EmptyListPlaceholder(this);
-    case EntryKind::zone: break;
+    case EntryKind::zone: return new DropZoneState(scope_, this);
   }
   return nullptr;
 }
@@ -50,11 +62,24 @@ void ElementListWidget::configureEntry(const Entry& entry, int slot) {
     case EntryKind::placeholder:
       static_cast<EmptyListPlaceholder*>(entry.item)->setBranch(config_.isBranchList);
       break;
-    case EntryKind::zone: break;
+    case EntryKind::zone: {
+      const UIStatePtr& ui = scope_.read(uiStateProvider).state();
+      static_cast<DropZoneState*>(entry.item)
+          ->setConfig({{config_.diagramId, config_.parentId, config_.branch, slot / 2},
+                       ui->isPasteMode(),
+                       ui->isDraggingFromSidebar(),
+                       !config_.elements || config_.elements->empty(),
+                       config_.onZoneHover,
+                       config_.onZoneLeave});
+      break;
+    }
   }
 }
 
 void ElementListWidget::rebuild() {
+  const UIStatePtr& ui = scope_.read(uiStateProvider).state();
+  showZones_ = (ui->isPasteMode() || ui->isDraggingFromSidebar()) && ui->selectedDiagramId() &&
+               *ui->selectedDiagramId() == config_.diagramId;
   const std::size_t count = config_.elements ? config_.elements->size() : 0;
   std::vector<EntryKind> wanted;
   if (count == 0) {
@@ -126,7 +151,14 @@ ElementRendererState* ElementListWidget::blockView(int index) const {
   return nullptr;
 }
 
-DropZoneState* ElementListWidget::zone(int) const { return nullptr; }
+DropZoneState* ElementListWidget::zone(int index) const {
+  int seen = 0;
+  for (const Entry& entry : entries_) {
+    if (entry.kind != EntryKind::zone) continue;
+    if (seen++ == index) return static_cast<DropZoneState*>(entry.item);
+  }
+  return nullptr;
+}
 
 QSizeF ElementListWidget::performLayout(const BoxConstraints& constraints) {
   const double width = constraints.hasBoundedWidth() ? constraints.maxWidth

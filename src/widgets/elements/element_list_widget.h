@@ -8,6 +8,7 @@
 
 #include "models/insert_position.h"
 #include "models/korvi_element.h"
+#include "state/state_notifier.h"
 #include "toolkit/layout_item.h"
 
 #include <functional>
@@ -80,6 +81,8 @@ class ElementListWidget : public LayoutItem {
   // In a branch without zones the blocks sit in a column that stretches the
   // last one down to the branch's height.
   RenderStretchedColumn* column_ = nullptr;
+  // Zones follow the UI state: paste mode, a palette drag and the selection.
+  Subscription uiSubscription_;
 };
 
 }  // namespace korvi
