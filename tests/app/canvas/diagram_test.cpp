@@ -26,6 +26,8 @@ class DiagramFrameTest : public CanvasFixture {
   QPointF grip() { return viewPoint(QPointF(40 + 12 + 8, 40 + 14)); }
   QPointF title() { return viewPoint(QPointF(40 + 200, 40 + 14)); }
   QPointF handle() { return viewPoint(QPointF(40 + 400 + 24, 40 + 14)); }
+  // Below the title bar, where the empty list shows its placeholder.
+  QPointF body() { return viewPoint(QPointF(40 + 200, 40 + 28 + 10)); }
   void zoom(double scale) {
     transformation.setMatrix(QTransform(scale, 0, 0, scale, 0, 0));
     settle();
@@ -211,6 +213,31 @@ TEST_F(DiagramFrameTest, DeleteSelectsThePrecedingDiagram) {
       EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams().front()->id());
     }
   }
+}
+
+TEST_F(DiagramFrameTest, TappingTheBodyEndsAnotherDiagramsBlockEditAndSelects) {
+  loadDiagrams(2);
+  ui().selectDiagram(diagrams()[1]->id());
+  ui().setFocusedElement("block", diagrams()[1]->id());
+  ui().startEditingElement();
+  click(body());
+  EXPECT_FALSE(ui().state()->isEditingElement());
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams()[0]->id());
+}
+
+TEST_F(DiagramFrameTest, SecondaryTapOnTheBodyOpensTheDiagramMenuUnlessABlockIsEdited) {
+  loadDiagrams({2, 1});
+  ui().selectDiagram(diagrams()[1]->id());
+  ui().startEditingElement();
+  click(body(), Qt::RightButton);
+  EXPECT_EQ(openMenu(), nullptr);
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams()[1]->id());
+
+  ui().endEditingElement();
+  click(body(), Qt::RightButton);
+  ASSERT_NE(openMenu(), nullptr);
+  EXPECT_EQ(openMenu()->cardRect().topLeft(), body());
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams()[0]->id());
 }
 
 TEST_F(DiagramFrameTest, EachFrameRegistersAKeyThatReachesItsBody) {
