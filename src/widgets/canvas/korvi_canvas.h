@@ -97,6 +97,7 @@ class KorviCanvasState : public QGraphicsView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool viewportEvent(QEvent* event) override;  // trackpad pinch zooms
 
  private:
   void rebuild(const CanvasStatePtr& state);
