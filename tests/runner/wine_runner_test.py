@@ -6,7 +6,8 @@ the runner with what it needs (a command line, a display DPI, a theme setting,
 failure switches for the engine) and checks the log and the exit code.
 
 Usage: wine_runner_test.py --bin DIR --work DIR CASE
-  CASE: boot | arguments | startup | dpi | theme | messages | failures | resources
+  CASE: boot | arguments | startup | dpi | theme | messages | failures | resources |
+        window
   --bin  the cross build's bin folder (empty: the cross compiler is missing)
   --work folder for the Wine prefix and the logs
 Exits 0 when the case passes, 1 when it fails, 77 when it cannot run here.
@@ -28,9 +29,10 @@ BOOT_TIMEOUT = 240
 # otherwise clamp to the screen.
 SCREEN = "2560x1600x24"
 
-DESKTOP_KEY = r"HKCU\Control Panel\Desktop"
 X11_DRIVER_KEY = r"HKCU\Software\Wine\X11 Driver"
-PERSONALIZE_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+# Under HKEY_CURRENT_USER; the launcher sets them before it starts the runner.
+DESKTOP_KEY = r"Control Panel\Desktop"
+PERSONALIZE_KEY = r"Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
 
 WM_DESTROY = 0x0002
 WM_CLOSE = 0x0010
@@ -128,28 +130,20 @@ class Wine:
         # hold them open long after the program has ended.
         with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
             result = subprocess.run(["wine", *args], env=env or self.env,
-                                    cwd=cwd or self.bin_dir, stdout=out, stderr=err,
+                                    cwd=cwd or self.work_dir, stdout=out, stderr=err,
                                     timeout=timeout)
             out.seek(0)
             err.seek(0)
             result.stdout, result.stderr = out.read(), err.read()
         return result
 
-    def set_dword(self, key, name, value):
-        self.wine("reg", "add", key, "/v", name, "/t", "REG_DWORD", "/d", str(value), "/f")
-
     def set_string(self, key, name, value):
         self.wine("reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
 
-    def delete_value(self, key, name):
-        self.wine("reg", "delete", key, "/v", name, "/f")
-
-    def reset_settings(self):
-        self.set_dword(DESKTOP_KEY, "LogPixels", 96)
-        self.delete_value(PERSONALIZE_KEY, "AppsUseLightTheme")
-
-    def run_runner(self, command_line="korvi_designer.exe", **engine):
-        """Starts the runner through the launcher with exactly this command line.
+    def run_runner(self, command_line="korvi_designer.exe", dpi=96, light_theme=None, **engine):
+        """Starts the runner through the launcher with exactly this command line, at
+        this display DPI and with "AppsUseLightTheme" as given (None: absent, a
+        number: a DWORD, a text: a string value).
         engine: settings of the test engine (fail, claim, after_frame)."""
         self.runs += 1
         log_path = os.path.join(self.work_dir, "logs", f"run{self.runs}.jsonl")
@@ -160,11 +154,23 @@ class Wine:
         for name, value in engine.items():
             env["KORVI_TEST_ENGINE_" + name.upper()] = str(value)
         try:
-            result = self.wine("korvi_launch.exe", "korvi_designer.exe", command_line, env=env)
+            result = self.wine("korvi_launch.exe", *launcher_settings(dpi, light_theme),
+                               "korvi_designer.exe", command_line, env=env, cwd=self.bin_dir)
         except subprocess.TimeoutExpired:
             subprocess.run(["wineserver", "-k"], env=self.env)
             raise Failure(f"the runner did not end within {RUN_TIMEOUT} s ({command_line})")
         return result.returncode, Log(log_path)
+
+
+def launcher_settings(dpi, light_theme):
+    settings = ["--dword", DESKTOP_KEY, "LogPixels", str(dpi)]
+    if light_theme is None:
+        settings += ["--delete", PERSONALIZE_KEY, "AppsUseLightTheme"]
+    elif isinstance(light_theme, str):
+        settings += ["--string", PERSONALIZE_KEY, "AppsUseLightTheme", light_theme]
+    else:
+        settings += ["--dword", PERSONALIZE_KEY, "AppsUseLightTheme", str(light_theme)]
+    return settings
 
 
 def expect_clean_close(code, log):
@@ -237,8 +243,7 @@ def case_startup(wine):
 def case_dpi(wine):
     cases = ((96, [10, 10, 1290, 730]), (120, [12, 12, 1612, 912]), (144, [15, 15, 1935, 1095]))
     for dpi, window in cases:
-        wine.set_dword(DESKTOP_KEY, "LogPixels", dpi)
-        code, log = wine.run_runner(after_frame="close")
+        code, log = wine.run_runner(dpi=dpi, after_frame="close")
         check(code == 0, f"{dpi} DPI: exit code {code}")
         reported = log.one("KorviGetDpiForMonitor")
         check(reported["dpi"] == dpi, f"{dpi} DPI: the engine reported {reported['dpi']}")
@@ -263,13 +268,7 @@ def case_theme(wine):
     cases = (("dark (0)", 0, [1]), ("light (1)", 1, [0]), ("another value (2)", 2, [0]),
              ("absent", None, []), ("a string", "0", []))
     for name, setting, expected in cases:
-        if setting is None:
-            wine.delete_value(PERSONALIZE_KEY, "AppsUseLightTheme")
-        elif isinstance(setting, str):
-            wine.set_string(PERSONALIZE_KEY, "AppsUseLightTheme", setting)
-        else:
-            wine.set_dword(PERSONALIZE_KEY, "AppsUseLightTheme", setting)
-        code, log = wine.run_runner(after_frame="close")
+        code, log = wine.run_runner(light_theme=setting, after_frame="close")
         check(code == 0, f"{name}: exit code {code}")
         check(title_bar_calls(log) == expected,
               f"{name}: dark mode set to {title_bar_calls(log)}, expected {expected}")
@@ -279,8 +278,7 @@ def case_theme(wine):
                   f"{name}: the theme was not applied to the hidden window before the engine")
 
     # The system's colours change while the window is up.
-    wine.set_dword(PERSONALIZE_KEY, "AppsUseLightTheme", 1)
-    code, log = wine.run_runner(after_frame="colorchange:0,colorchange:none,close")
+    code, log = wine.run_runner(light_theme=1, after_frame="colorchange:0,colorchange:none,close")
     check(code == 0, f"colour change: exit code {code}")
     check(title_bar_calls(log) == [0, 1],
           f"colour change: dark mode set to {title_bar_calls(log)}, expected [0, 1]")
@@ -320,7 +318,7 @@ def case_failures(wine):
 
 
 def case_resources(wine):
-    result = wine.wine("korvi_resource_probe.exe", "korvi_designer.exe")
+    result = wine.wine("korvi_resource_probe.exe", "korvi_designer.exe", cwd=wine.bin_dir)
     check(result.returncode == 0, f"probe failed: {result.stderr.decode(errors='replace')}")
     resources = json.loads(result.stdout.decode("utf-8"))
 
@@ -355,6 +353,13 @@ def case_resources(wine):
     check(supported == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], f"supported OS {supported}")
 
 
+def case_window(wine):
+    result = wine.wine("korvi_window_checks.exe", cwd=wine.bin_dir)
+    output = result.stdout.decode(errors="replace")
+    check(result.returncode == 0 and "ok " in output,
+          f"window checks failed ({result.returncode}):\n{output}")
+
+
 CASES = {
     "arguments": case_arguments,
     "startup": case_startup,
@@ -363,6 +368,7 @@ CASES = {
     "messages": case_messages,
     "failures": case_failures,
     "resources": case_resources,
+    "window": case_window,
 }
 
 
@@ -371,8 +377,7 @@ def boot(wine):
     if os.path.exists(marker):
         return
     shutil.rmtree(wine.prefix, ignore_errors=True)
-    os.makedirs(wine.work_dir, exist_ok=True)
-    result = wine.wine("wineboot", "-i", timeout=BOOT_TIMEOUT, cwd=wine.work_dir)
+    result = wine.wine("wineboot", "-i", timeout=BOOT_TIMEOUT)
     subprocess.run(["wineserver", "-w"], env=wine.env, timeout=BOOT_TIMEOUT)
     check(result.returncode == 0, f"wineboot failed: {result.stderr.decode(errors='replace')}")
     # Without a window manager, a managed window's hiding waits for one, seconds long.
@@ -405,12 +410,16 @@ def main():
         print("SKIPPED: the Wine prefix was not set up (the boot test did not run).")
         return SKIP
 
+    if options.case != "boot" and not os.path.exists(
+            os.path.join(options.bin, "korvi_designer.exe")):
+        print(f"FAILED: korvi_designer.exe is not built in {options.bin}")
+        return 1
+    os.makedirs(options.work, exist_ok=True)
     try:
         with Wine(os.path.abspath(options.bin), os.path.abspath(options.work)) as wine:
             if options.case == "boot":
                 boot(wine)
             else:
-                wine.reset_settings()
                 CASES[options.case](wine)
     except (Failure, subprocess.TimeoutExpired) as error:
         print(f"FAILED: {error}")
