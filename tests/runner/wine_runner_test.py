@@ -103,6 +103,7 @@ class Wine:
                 del self.env[name]
         self.xvfb = None
         self.runs = 0
+        self.last_output = ""
 
     def __enter__(self):
         read_end, write_end = os.pipe()
@@ -159,6 +160,7 @@ class Wine:
         except subprocess.TimeoutExpired:
             subprocess.run(["wineserver", "-k"], env=self.env)
             raise Failure(f"the runner did not end within {RUN_TIMEOUT} s ({command_line})")
+        self.last_output = (result.stdout + result.stderr).decode(errors="replace")
         return result.returncode, Log(log_path)
 
 
@@ -315,6 +317,9 @@ def case_failures(wine):
             check(len(views) == 1 and views[0]["engine"], f"failed view: {views}")
         check(not log.named("KorviEngineGetPluginRegistrar") and not log.named("frame"),
               f"failed {what}: went on after the failure\n{log}")
+        # Wine hands the launcher's output handles down to the runner.
+        check("Failed to create view controller." in wine.last_output,
+              f"failed {what}: the engine client reported nothing")
 
 
 def case_resources(wine):
@@ -417,10 +422,14 @@ def main():
     os.makedirs(options.work, exist_ok=True)
     try:
         with Wine(os.path.abspath(options.bin), os.path.abspath(options.work)) as wine:
-            if options.case == "boot":
-                boot(wine)
-            else:
-                CASES[options.case](wine)
+            try:
+                if options.case == "boot":
+                    boot(wine)
+                else:
+                    CASES[options.case](wine)
+            finally:
+                if wine.last_output.strip():
+                    print("output of the last run:\n" + wine.last_output)
     except (Failure, subprocess.TimeoutExpired) as error:
         print(f"FAILED: {error}")
         return 1
