@@ -41,7 +41,8 @@ SW_SHOWNORMAL = 1
 DWMWA_USE_IMMERSIVE_DARK_MODE = 20
 PER_MONITOR_AWARE = 2
 
-PLUGINS = ("ClipboardImagePlugin", "PrintingPlugin", "SharingPlugin", "LinkOpeningPlugin")
+PLUGINS = ("KorviClipboardImagePlugin", "KorviPrintingPlugin", "KorviSharingPlugin",
+           "KorviLinkOpeningPlugin")
 
 
 class Failure(Exception):
@@ -218,7 +219,7 @@ def case_startup(wine):
         order += [("KorviEngineGetPluginRegistrar", {"name": plugin}),
                   ("KorviPluginRegistrarGetMessenger", {"registrar": plugin}),
                   ("KorviMessengerSetMessageHandler",
-                   {"channel": plugin + "RegisterWithRegistrar"})]
+                   {"channel": plugin + "Register"})]
     order += ["KorviViewGetNativeWindow", "KorviEngineSetNextFrameCallback",
               "KorviViewControllerForceRedraw", "frame", "after_frame_callback"]
     positions = []
