@@ -95,6 +95,10 @@ class LaidOutText {
 // several lines; the widest counts).
 double measureTextWidth(const QString& text, const TextStyle& style = TextStyle::block());
 
+// `text` on one line, cut at the end with an ellipsis ("…") where it is wider
+// than `maxWidth`; measured as LaidOutText measures.
+QString elidedText(const QString& text, const TextStyle& style, double maxWidth);
+
 // Above a device pixel ratio of 1, rounds the mean width per character up to
 // whole device pixels: ceil(w / n * ratio) / ratio * n. `length` is in UTF-16
 // code units; a length below 1 or a ratio of at most 1 leaves the width as is.
