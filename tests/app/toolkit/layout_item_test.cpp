@@ -167,12 +167,6 @@ TEST(LayoutItem, NeverHitTargetLetsPressesReachItemsBelow) {
   EXPECT_EQ(below->presses, 1);
 }
 
-}  // namespace
-}  // namespace korvi
-
-namespace korvi {
-namespace {
-
 TEST(LayoutItem, AddingOrRemovingAChildMarksTheParent) {
   Column column;
   new Leaf(&column);
