@@ -111,9 +111,11 @@ QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value
 void LayoutItem::setNeverHitTarget(bool never) {
   neverHitTarget_ = never;
   setAcceptedMouseButtons(never ? Qt::NoButton : Qt::AllButtons);
-  setAcceptHoverEvents(!never && acceptHoverEvents());
-  setAcceptTouchEvents(!never && acceptTouchEvents());
-  setAcceptDrops(!never && acceptDrops());
+  if (never) {
+    setAcceptHoverEvents(false);
+    setAcceptTouchEvents(false);
+    setAcceptDrops(false);
+  }
 }
 
 QRectF LayoutItem::boundingRect() const { return QRectF(QPointF(0, 0), size_); }
