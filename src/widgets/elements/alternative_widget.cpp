@@ -477,6 +477,10 @@ class AltSplitHandle : public LayoutItem {
     gestures_.onDragEnd = [this](const PointerDetails&) { owner_->endSplitDrag(); };
   }
 
+  // The shadow reaches beyond the handle's square.
+  QRectF boundingRect() const override { return QRectF(-4, -4, kHandleSize + 8, kHandleSize + 10); }
+  QPainterPath shape() const override { return boxShape(size()); }
+
   void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);

@@ -9,6 +9,7 @@
 #include "state/state_notifier.h"
 #include "toolkit/gesture_recognizer.h"
 #include "toolkit/layout_item.h"
+#include "widgets/elements/block_style.h"
 
 #include <QString>
 
@@ -78,6 +79,9 @@ class RenderAltHeader : public LayoutItem {
   double splitX() const { return splitX_; }
   const std::vector<AltHeaderLine>& lines() const { return lines_; }
   double computeHeight(double width) const;
+
+  QRectF boundingRect() const override { return outlinedBounds(size()); }
+  QPainterPath shape() const override { return boxShape(size()); }
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

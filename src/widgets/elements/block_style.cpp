@@ -28,6 +28,16 @@ void paintBlockBox(QPainter* painter, QSizeF size) {
   painter->restore();
 }
 
+QRectF outlinedBounds(QSizeF size) {
+  return QRectF(QPointF(0, 0), size).adjusted(-kBorderHalf, -kBorderHalf, kBorderHalf, kBorderHalf);
+}
+
+QPainterPath boxShape(QSizeF size) {
+  QPainterPath path;
+  path.addRect(QRectF(QPointF(0, 0), size));
+  return path;
+}
+
 TextStyle blockTextStyle() { return TextStyle::block(); }
 
 double blockDevicePixelRatio(const ProviderScope& scope) {

@@ -6,7 +6,9 @@
 #include "toolkit/text.h"
 
 #include <QColor>
+#include <QPainterPath>
 #include <QPen>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -40,6 +42,11 @@ QPen blockLinePen();
 // Fills the box white and strokes its outline with a 1 px blue line centred on
 // it, so that boxes that touch share one line.
 void paintBlockBox(QPainter* painter, QSizeF size);
+
+// A bordered box paints half of its outline outside its size.
+QRectF outlinedBounds(QSizeF size);
+// Hit area of a box: its size, not the outline's outer half.
+QPainterPath boxShape(QSizeF size);
 
 // The block text style at the window's text scale.
 TextStyle blockTextStyle();
