@@ -41,10 +41,10 @@ bool darkSchemeShown(ProviderScope& scope) {
   return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-QWidget* windowOf(const QGraphicsItem* item) {
+QGraphicsView* viewOf(const QGraphicsItem* item) {
   if (!item->scene()) return nullptr;
   const auto views = item->scene()->views();
-  return views.isEmpty() ? nullptr : views.first()->window();
+  return views.isEmpty() ? nullptr : views.first();
 }
 
 }  // namespace
@@ -211,8 +211,8 @@ void TitleBarState::openMenuFromPointer(const PointerDetails& at, bool secondary
 }
 
 void TitleBarState::showContextMenu(QPointF menuPosition) {
-  QWidget* window = windowOf(this);
-  if (!window) return;
+  QGraphicsView* view = viewOf(this);
+  if (!view) return;
   const std::string diagramId = config_.diagram->id();
   ProviderScope* scope = &scope_;
   // The bar may be gone when an item is chosen; the menu reaches it through a guard.
@@ -220,6 +220,7 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
   TitleBarState* bar = this;
   DiagramContextMenu menu;
   menu.menuPosition = menuPosition;
+  if (auto* host = dynamic_cast<const MenuStyleHost*>(view)) menu.style = host->menuStyle();
   menu.onRename = [guard, bar] {
     if (guard) bar->startEdit();
   };
@@ -227,7 +228,7 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
     if (guard) scope->read(clipboardProvider).copyDiagram(bar->config().diagram);
   };
   menu.onDelete = [scope, diagramId] { deleteDiagramAndReselect(*scope, diagramId); };
-  menu.show(window);
+  menu.show(view);
 }
 
 GestureRecognizer* TitleBarState::recognizerForPress(QPointF position) {
