@@ -336,6 +336,26 @@ TEST_F(CanvasNotifierTest, EditsReachTheirDiagramOnly) {
   EXPECT_NE(firstId(), id);
 }
 
+TEST_F(CanvasNotifierTest, TheDeepestDocumentTheEditorCanBuildOpensAgain) {
+  // 998 loops, each inside the one before; the editor may add the 999th at the bottom.
+  auto innermost = block(T::loopWhile, "l");
+  ElementPtr chain = innermost;
+  for (int i = 1; i < kMaxElements - 1; ++i) {
+    chain = block(T::loopWhile, "l", {.children = list({chain})});
+  }
+  load({DiagramModel::create({0, 0}, 1, 400, {.children = list({chain})})});
+  ASSERT_TRUE(canvas.addElement({firstId(), innermost->id(), InsertBranch::loopBody, 0},
+                                block(T::loopWhile, "l"), kMaxElements));
+
+  const auto reopened = CanvasState::fromJson(Json::parse(canvas.state()->toJson().dump()));
+  int depth = 0;
+  for (auto level = reopened->diagrams()->at(0)->children(); !level->empty();
+       level = level->at(0)->children()) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, kMaxElements);
+}
+
 TEST_F(CanvasNotifierTest, LoadStatePublishesTheGivenDocumentAndCanBeUndone) {
   const auto before = canvas.state();
   const auto opened = CanvasState::create(makeDiagramList({DiagramModel::create({1, 2}, 9, 3)}));

@@ -232,8 +232,11 @@ TEST(JsonReadTest, NestingIsBoundedSoDeepFilesCannotExhaustTheStack) {
       ADD_FAILURE() << "read";
     } catch (const FormatError& error) {
       const std::string message = error.what();
-      EXPECT_NE(message.find("blocks nest deeper than 256 levels"), std::string::npos);
-      EXPECT_EQ(message.rfind("canvas.diagrams[0].children[0].children", 0), 0u) << message;
+      EXPECT_NE(message.find("blocks nest deeper than 1000 levels"), std::string::npos);
+      EXPECT_EQ(message,
+                "canvas.diagrams[0].children[0].children[0] ... "
+                "children[0].children[0].children[0].children: blocks nest deeper than 1000 "
+                "levels");
     }
   }
 }
