@@ -10,12 +10,18 @@ std::string kindOf(const Json& value) {
   if (value.is_number_float()) return "a number with a fraction";
   if (value.is_number_integer()) return "an integer";
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::boolean: return "a boolean";
-    default: return "a value of another kind";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::boolean:
+      return "a boolean";
+    default:
+      return "a value of another kind";
   }
 }
 
@@ -93,8 +99,7 @@ std::optional<double> readNumber(const Json& object, const char* key, const Json
   return value->get<double>();
 }
 
-std::optional<std::int64_t> readInteger(const Json& object, const char* key,
-                                        const JsonPath& at) {
+std::optional<std::int64_t> readInteger(const Json& object, const char* key, const JsonPath& at) {
   const Json* value = member(object, key);
   if (value == nullptr) return std::nullopt;
   if (!value->is_number_integer()) failType(at.member(key), "an integer", *value);

@@ -15,9 +15,8 @@ class CanvasNotifierTest : public ::testing::Test {
  protected:
   CanvasNotifierTest()
       : canvas(FakeMeasurer{{{"wide", 300}, {"huge", 3000}}}, [this] { return view; }) {
-    subscription = canvas.listen([this](const CanvasStatePtr&, const CanvasStatePtr&) {
-      ++published;
-    });
+    subscription =
+        canvas.listen([this](const CanvasStatePtr&, const CanvasStatePtr&) { ++published; });
   }
 
   const DiagramPtr& diagram(std::size_t i) const { return canvas.state()->diagrams()->at(i); }
@@ -185,8 +184,8 @@ TEST_F(CanvasNotifierTest, TheLargestZIndexDoesNotOverflow) {
 }
 
 TEST_F(CanvasNotifierTest, PasteDiagramsMakesFreshCopies) {
-  const auto alt = block(T::alternative, "c",
-                         {.trueBranch = list({instruction("t")}), .customTrueWidth = 99.0});
+  const auto alt =
+      block(T::alternative, "c", {.trueBranch = list({instruction("t")}), .customTrueWidth = 99.0});
   const auto a = DiagramModel::create({7, 7}, 1, 250, {.title = "A", .children = list({alt})});
   const auto b = DiagramModel::create({8, 8}, 2, 600, {.title = "B"});
   load({DiagramModel::create({0, 0}, 5, 400)});
