@@ -274,11 +274,21 @@ TEST(JsonWriteTest, KeysInOrderAndListsOnlyWhenFilled) {
 }
 
 TEST(JsonWriteTest, RoundTripKeepsTheDocument) {
+  // An instruction keeps the lists its kind does not use.
+  const auto unusual = KorviElement::create(
+      "x", T::instruction,
+      {.children = makeElementList({KorviElement::create("inner", T::functionCall)}),
+       .falseBranch = makeElementList({KorviElement::create("f", T::loopDoWhile)})});
   const auto original = CanvasState::create(makeDiagramList(
-      {sampleDiagram(), DiagramModel::create({12000, 0}, -4, 2000, {.title = ""})}));
+      {sampleDiagram(),
+       DiagramModel::create({12000, 0}, -4, 2000,
+                            {.title = "", .children = makeElementList({unusual})})}));
   const auto read = CanvasState::fromJson(Json::parse(original->toJson().dump(2)));
   EXPECT_EQ(read->toJson(), original->toJson());
   EXPECT_EQ(read->diagrams()->at(0)->children()->at(1)->trueBranch()->at(0)->id(), "l1");
+  const auto& readUnusual = read->diagrams()->at(1)->children()->at(0);
+  EXPECT_EQ(readUnusual->children()->at(0)->text(), "inner");
+  EXPECT_EQ(readUnusual->falseBranch()->at(0)->type(), T::loopDoWhile);
 }
 
 TEST(JsonWriteTest, SaveFileTextLayout) {
