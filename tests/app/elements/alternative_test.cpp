@@ -6,6 +6,9 @@
 #include "widgets/elements/element_renderer.h"
 #include "widgets/elements/loop_widgets.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -192,6 +195,39 @@ TEST_F(Alternatives, SplitDragFollowsThePointerAndCommitsOnce) {
   view().endSplitDrag();
   EXPECT_EQ(published, started);
   EXPECT_GE(started, settled);
+}
+
+TEST_F(Alternatives, HandleTakesAPointerDragInsideItsCircle) {
+  frames.load({diagramOf({alternative("wenn", instructions(1), instructions(1))})});
+  QGraphicsScene scene;
+  scene.addItem(&frames.list(0));
+  QGraphicsView window(&scene);
+  window.setSceneRect(0, 0, 400, 300);
+  window.resize(420, 320);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  int splits = 0;
+  const Subscription counting = frames.canvas().listen([&](const CanvasStatePtr& before, const CanvasStatePtr& after) {
+    if (before->diagrams()->at(0)->zIndex() == after->diagrams()->at(0)->zIndex()) ++splits;
+  });
+  const auto viewPoint = [&](QPointF scenePoint) { return window.mapFromScene(scenePoint); };
+  const QPointF centre = view().splitHandle()->scenePos() + QPointF(8, 8);
+
+  // A press in the square's corner, outside the circle, takes no drag.
+  QTest::mousePress(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-7, -7)));
+  QTest::mouseMove(window.viewport(), viewPoint(centre + QPointF(-47, -7)));
+  QTest::mouseRelease(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-47, -7)));
+  EXPECT_EQ(view().dragTrueWidth(), std::nullopt);
+  EXPECT_EQ(splits, 0);
+
+  QTest::mousePress(window.viewport(), Qt::LeftButton, {}, viewPoint(centre));
+  QTest::mouseMove(window.viewport(), viewPoint(centre + QPointF(-20, 0)));
+  QTest::mouseMove(window.viewport(), viewPoint(centre + QPointF(-40, 3)));
+  EXPECT_EQ(view().dragTrueWidth(), 110);
+  QTest::mouseRelease(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-40, 3)));
+  EXPECT_EQ(splits, 1);
+  EXPECT_EQ(frames.diagram(0)->children()->at(0)->customTrueWidth(), 110);
+  scene.removeItem(&frames.list(0));
 }
 
 TEST_F(Alternatives, SplitCannotMoveWhenBothBranchesNeedTheWholeWidth) {
