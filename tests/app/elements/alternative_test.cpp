@@ -149,6 +149,11 @@ TEST_F(Alternatives, EmptyBranchesShowTheDiagonalPlaceholder) {
   ASSERT_EQ(alt.trueList()->entries().size(), 1u);
   EXPECT_EQ(alt.trueList()->entries()[0].kind, ElementListWidget::EntryKind::placeholder);
   EXPECT_EQ(alt.size(), QSizeF(300, 72));
+
+  // Beside a taller branch the box reaches down to the common bottom line.
+  AlternativeWidgetState& uneven = show(alternative("wenn", {}, instructions(3)));
+  const LayoutItem* box = uneven.trueList()->entries()[0].item;
+  EXPECT_EQ(box->size(), QSizeF(150, 90));
 }
 
 TEST_F(Alternatives, HeaderGrowsWithTheConditionAndMovesTheHandle) {
