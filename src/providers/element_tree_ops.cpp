@@ -1,0 +1,161 @@
+#include "providers/element_tree_ops.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace korvi {
+namespace {
+
+template <class Rewrite>
+ElementList mapElements(const ElementList& list, Rewrite&& rewrite) {
+  std::vector<ElementPtr> result;
+  result.reserve(list->size());
+  for (const auto& element : *list) result.push_back(rewrite(element));
+  return makeElementList(std::move(result));
+}
+
+// The block with each of its three lists passed through `rewriteList`.
+template <class RewriteList>
+ElementPtr rebuildLists(const ElementPtr& element, RewriteList&& rewriteList) {
+  return element->copyWith({.children = rewriteList(element->children()),
+                            .trueBranch = rewriteList(element->trueBranch()),
+                            .falseBranch = rewriteList(element->falseBranch())});
+}
+
+ElementList insertAt(const ElementList& list, int index, const ElementPtr& element) {
+  const auto size = static_cast<std::ptrdiff_t>(list->size());
+  const auto at = std::clamp<std::ptrdiff_t>(index, 0, size);
+  std::vector<ElementPtr> result;
+  result.reserve(list->size() + 1);
+  result.insert(result.end(), list->begin(), list->begin() + at);
+  result.push_back(element);
+  result.insert(result.end(), list->begin() + at, list->end());
+  return makeElementList(std::move(result));
+}
+
+// Replaces the block of `id` by `change(block)`; every other block is rebuilt with
+// its lists searched further.
+template <class Change>
+ElementList updateWhere(const ElementList& list, const std::string& id, const Change& change) {
+  return mapElements(list, [&](const ElementPtr& element) {
+    if (element->id() == id) return change(element);
+    return rebuildLists(element, [&](const ElementList& inner) {
+      return updateWhere(inner, id, change);
+    });
+  });
+}
+
+bool isLoop(KorviElementType type) {
+  return type == KorviElementType::loopWhile || type == KorviElementType::loopDoWhile;
+}
+
+// Calls `visit` for every non-empty word of `text`; lines break at "\n", words at " ".
+template <class Visit>
+void forEachWord(const std::string& text, Visit&& visit) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    const std::size_t end = std::min(text.find_first_of("\n ", start), text.size());
+    if (end > start) visit(std::string_view(text).substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+}  // namespace
+
+ElementList ElementTreeOps::insertInto(const ElementList& list, const InsertPosition& position,
+                                       const ElementPtr& element) {
+  if (!position.parentId && position.branch == InsertBranch::root) {
+    return insertAt(list, position.index, element);
+  }
+  return mapElements(list, [&](const ElementPtr& block) {
+    if (position.parentId && block->id() == *position.parentId) {
+      switch (position.branch) {
+        case InsertBranch::loopBody:
+          return block->copyWith({.children = insertAt(block->children(), position.index, element)});
+        case InsertBranch::trueBranch:
+          return block->copyWith(
+              {.trueBranch = insertAt(block->trueBranch(), position.index, element)});
+        case InsertBranch::falseBranch:
+          return block->copyWith(
+              {.falseBranch = insertAt(block->falseBranch(), position.index, element)});
+        case InsertBranch::root:
+          break;
+      }
+    }
+    return rebuildLists(block, [&](const ElementList& inner) {
+      return insertInto(inner, position, element);
+    });
+  });
+}
+
+ElementList ElementTreeOps::deleteFrom(const ElementList& list, const std::string& id) {
+  std::vector<ElementPtr> kept;
+  kept.reserve(list->size());
+  for (const auto& element : *list) {
+    if (element->id() == id) continue;
+    kept.push_back(rebuildLists(element, [&](const ElementList& inner) {
+      return deleteFrom(inner, id);
+    }));
+  }
+  return makeElementList(std::move(kept));
+}
+
+ElementList ElementTreeOps::updateText(const ElementList& list, const std::string& id,
+                                       const std::string& text) {
+  return updateWhere(list, id, [&](const ElementPtr& element) {
+    return element->copyWith({.text = text});
+  });
+}
+
+ElementList ElementTreeOps::updateTrueWidth(const ElementList& list, const std::string& id,
+                                            double width) {
+  return updateWhere(list, id, [&](const ElementPtr& element) {
+    return element->copyWith({.customTrueWidth = width});
+  });
+}
+
+int countAllElements(const ElementList& list) {
+  int count = 0;
+  for (const auto& element : *list) {
+    count += 1;
+    if (element->type() == KorviElementType::alternative) {
+      count += countAllElements(element->trueBranch()) + countAllElements(element->falseBranch());
+    } else {
+      count += countAllElements(element->children());
+    }
+  }
+  return count;
+}
+
+double minContentWidth(const ElementList& list, const WordMeasurer& measureWord) {
+  double width = 80;
+  for (const auto& element : *list) {
+    if (measureWord) {
+      forEachWord(element->text(), [&](std::string_view word) {
+        width = std::max(width, measureWord(word) + 16 + 2 + 4);
+      });
+    }
+    if (element->type() == KorviElementType::alternative) {
+      width = std::max(width, minContentWidth(element->trueBranch(), measureWord) +
+                                  minContentWidth(element->falseBranch(), measureWord));
+    } else if (isLoop(element->type())) {
+      width = std::max(width, minContentWidth(element->children(), measureWord) + 18);
+    }
+  }
+  return width;
+}
+
+double defaultDiagramWidth(const ViewMetrics& viewMetrics) {
+  constexpr double kWidest = 400;
+  const auto view = viewMetrics ? viewMetrics() : std::nullopt;
+  if (!view || !(view->devicePixelRatio > 0)) return kWidest;
+  const double logicalWidth = view->physicalWidth / view->devicePixelRatio;
+  if (logicalWidth > 0 && logicalWidth < 600) {
+    return std::clamp(logicalWidth - 80, 150.0, kWidest);
+  }
+  return kWidest;
+}
+
+}  // namespace korvi
