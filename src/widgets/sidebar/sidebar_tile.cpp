@@ -24,8 +24,7 @@ constexpr double kCompactIconSize = 24;
 constexpr double kPadding = 12;
 constexpr double kIconGap = 10;
 
-// Room around the feedback card for its shadow.
-constexpr int kShadowMargin = 6;
+constexpr int kShadowMargin = SidebarDragFeedback::kShadowMargin;
 const QColor kFeedbackFill = QColor::fromRgba(0xFFE3F2FD);
 const QColor kFeedbackBorder = QColor::fromRgba(0xFF2196F3);
 const QColor kFeedbackInk = QColor::fromRgba(0xFF1976D2);
