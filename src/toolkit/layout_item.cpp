@@ -103,6 +103,11 @@ void LayoutItem::flushLayout() {
   }
 }
 
+QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemChildAddedChange || change == ItemChildRemovedChange) markNeedsLayout();
+  return QGraphicsItem::itemChange(change, value);
+}
+
 void LayoutItem::setNeverHitTarget(bool never) {
   neverHitTarget_ = never;
   setAcceptedMouseButtons(never ? Qt::NoButton : Qt::AllButtons);

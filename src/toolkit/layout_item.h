@@ -9,6 +9,8 @@
 //   the item was marked with markNeedsLayout(). Marking clears the item's
 //   intrinsic caches and marks the nearest LayoutItem ancestor too, up to the
 //   root.
+// - Adding or removing a child marks the item (itemChange); subclasses that
+//   override itemChange() call LayoutItem::itemChange().
 // - A root (an item without LayoutItem ancestor) that was given constraints with
 //   setRootConstraints() is laid out again automatically: marking it posts one
 //   queued call per event-loop turn that runs every pending pass. Posted calls
@@ -67,6 +69,7 @@ class LayoutItem : public QGraphicsItem {
   virtual double computeMaxIntrinsicWidth(double height) const;
   virtual double computeMinIntrinsicHeight(double width) const;
   virtual double computeMaxIntrinsicHeight(double width) const;
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
  private:
   enum Intrinsic { kMinWidth, kMaxWidth, kMinHeight, kMaxHeight, kIntrinsicCount };

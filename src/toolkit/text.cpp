@@ -150,6 +150,28 @@ double measureTextWidth(const QString& text, const TextStyle& style) {
   return LaidOutText(text, style).width();
 }
 
+QString elidedText(const QString& text, const TextStyle& style, double maxWidth) {
+  const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (measureTextWidth(line, style) <= maxWidth) return line;
+  const QString ellipsis(QChar(0x2026));
+  // The longest prefix that fits with the ellipsis (widths grow with the prefix).
+  qsizetype fits = 0;
+  qsizetype low = 1;
+  qsizetype high = line.size() - 1;
+  while (low <= high) {
+    const qsizetype mid = (low + high) / 2;
+    if (measureTextWidth(line.left(mid) + ellipsis, style) <= maxWidth) {
+      fits = mid;
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  if (fits > 0 && line.at(fits).isLowSurrogate()) --fits;  // keep pairs whole
+  if (fits == 0) return measureTextWidth(ellipsis, style) <= maxWidth ? ellipsis : QString();
+  return line.left(fits) + ellipsis;
+}
+
 double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio) {
   if (devicePixelRatio <= 1.0 || length < 1) return width;
   const double n = static_cast<double>(length);

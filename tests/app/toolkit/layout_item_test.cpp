@@ -169,3 +169,22 @@ TEST(LayoutItem, NeverHitTargetLetsPressesReachItemsBelow) {
 
 }  // namespace
 }  // namespace korvi
+
+namespace korvi {
+namespace {
+
+TEST(LayoutItem, AddingOrRemovingAChildMarksTheParent) {
+  Column column;
+  new Leaf(&column);
+  const auto c = BoxConstraints::loose(QSizeF(100, 500));
+  EXPECT_EQ(column.layout(c).height(), 20);
+  auto* second = new Leaf(&column);
+  EXPECT_TRUE(column.needsLayout());
+  EXPECT_EQ(column.layout(c).height(), 40);
+  delete second;
+  EXPECT_TRUE(column.needsLayout());
+  EXPECT_EQ(column.layout(c).height(), 20);
+}
+
+}  // namespace
+}  // namespace korvi

@@ -124,3 +124,27 @@ TEST(IconFont, NamesResolveAndPaint) {
 
 }  // namespace
 }  // namespace korvi
+
+namespace korvi {
+namespace {
+
+TEST(Text, ElidesAtTheEndToFit) {
+  TextStyle title = TextStyle::block();
+  title.weight = 700;
+  const QString text = QStringLiteral("Struktogramm");
+  const double full = measureTextWidth(text, title);
+  EXPECT_EQ(elidedText(text, title, full), text);
+  for (double width : {full - 1, full / 2, 20.0}) {
+    const QString cut = elidedText(text, title, width);
+    ASSERT_TRUE(cut.endsWith(QChar(0x2026))) << width;
+    EXPECT_LE(measureTextWidth(cut, title), width);
+    EXPECT_TRUE(text.startsWith(cut.chopped(1)));
+    // One more character would not fit.
+    EXPECT_GT(measureTextWidth(text.left(cut.size()) + QChar(0x2026), title), width);
+  }
+  EXPECT_EQ(elidedText(text, title, 1), QString());
+  EXPECT_EQ(elidedText(QStringLiteral("a\nb"), title, 100), QStringLiteral("a b"));
+}
+
+}  // namespace
+}  // namespace korvi
