@@ -25,7 +25,7 @@
 #include "state/provider.h"
 #include "theme/app_theme_dark.h"
 #include "toolkit/text.h"
-#include "widgets/canvas_placeholder.h"
+#include "widgets/canvas/korvi_canvas.h"
 #include "widgets/sidebar/sidebar_widget.h"
 #include "widgets/tutorial/tutorial_keys.h"
 
@@ -113,25 +113,19 @@ MainScreenState::MainScreenState(ProviderScope& scope, QWidget* parent)
   toolbar_ = new ToolbarRow(content_);
   sidebar_ = new SidebarWidget(scope_, false);
   sidebarKeyed_ = new KeyedView(TutorialKeys::sidebar(), sidebar_, content_);
-  auto* canvas = new CanvasPlaceholder;
+  auto* canvas = new KorviCanvasState(scope_, KorviCanvas{&transformation_});
   canvas_ = canvas;
   canvasKeyed_ = new KeyedView(TutorialKeys::canvas(), canvas, content_);
 
-  // The palette's drag reaches the canvas's pointer hooks while the pointer is
-  // over it; the release always does, so that edge scrolling stops.
+  // The palette's drag holds the mouse, so it reports to the canvas: moves while
+  // the pointer is over the canvas, and every release, so that edge scrolling stops.
   PaletteDragTarget target;
   target.pointerMove = [canvas](QPoint global) {
-    const QPoint local = canvas->mapFromGlobal(global);
-    if (canvas->rect().contains(local)) canvas->onPaletteDragMove(local);
+    const QPoint local = canvas->viewport()->mapFromGlobal(global);
+    if (canvas->viewport()->rect().contains(local)) canvas->onPaletteDragMove(local);
   };
-  target.pointerRelease = [canvas](QPoint global) {
-    canvas->onPaletteDragRelease(canvas->mapFromGlobal(global));
-  };
-  target.drop = [canvas](QPoint global, KorviElementType type) {
-    const QPoint local = canvas->mapFromGlobal(global);
-    return canvas->rect().contains(local) &&
-           canvas->dropPaletteBlock(local, static_cast<int>(type));
-  };
+  target.pointerRelease = [canvas](QPoint) { canvas->onPaletteDragRelease(); };
+  target.drop = [](QPoint, KorviElementType) { return false; };
   sidebar_->setDragTarget(std::move(target));
 
   tourLayer_ = new TourLayer(this);

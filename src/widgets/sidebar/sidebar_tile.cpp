@@ -11,8 +11,8 @@
 #include "providers/ui_state_provider.h"
 #include "state/provider.h"
 #include "theme/theme_data.h"
-#include "theme/theme_scope.h"
 #include "toolkit/icon_font.h"
+#include "toolkit/overlay_layer.h"
 #include "toolkit/text.h"
 
 namespace korvi {
@@ -164,13 +164,11 @@ void SidebarTileState::mouseReleaseEvent(QMouseEvent* event) {
 
 void SidebarTileState::startDrag(const PointerDetails& at) {
   grabOffset_ = at.position.toPoint();
-  // Above every view of the editor; the theme scope is the editor's root.
-  QWidget* layer = ThemeScope::of(this);
-  if (!layer) layer = window();
-  feedback_ = new SidebarDragFeedback(tile_, layer);
+  // Above everything in the window, in its overlay.
+  feedback_ = new SidebarDragFeedback(tile_, nullptr);
+  OverlayLayer::of(this)->insert(feedback_);
   moveFeedback(mapToGlobal(grabOffset_));
   feedback_->show();
-  feedback_->raise();
   scope_.read(uiStateProvider).startSidebarDrag();
   update();
 }

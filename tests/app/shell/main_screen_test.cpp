@@ -5,6 +5,7 @@
 
 #include "main.h"
 #include "shell_fixture.h"
+#include "widgets/canvas/korvi_canvas.h"
 #include "widgets/sidebar/sidebar_widget.h"
 #include "widgets/tutorial/tutorial_keys.h"
 
@@ -112,6 +113,28 @@ TEST_F(MainScreenLayout, ContentTakesTheFocusWhenFirstShown) {
   QApplication::setActiveWindow(screen.get());
   ASSERT_TRUE(QTest::qWaitForWindowActive(screen.get()));
   EXPECT_TRUE(screen->content()->hasFocus());
+}
+
+TEST_F(MainScreenLayout, PaletteDragDrivesTheCanvasEdgeScrollUntilReleasedAnywhere) {
+  showAt(800, 500);
+  auto* canvas = static_cast<KorviCanvasState*>(screen->canvas());
+  SidebarTileState* tile = screen->sidebar()->tiles().front();
+  auto at = [&](QPoint screenPoint) { return tile->mapFrom(screen.get(), screenPoint); };
+  testing::sendMouse(tile, QEvent::MouseButtonPress, QPoint(10, 10));
+  // Over the palette the canvas hears nothing.
+  testing::sendMouse(tile, QEvent::MouseMove, at(QPoint(100, 300)));
+  ASSERT_TRUE(scope->read(uiStateProvider).state()->isDraggingFromSidebar());
+  EXPECT_FALSE(canvas->isEdgeScrolling());
+  // 10 px inside the canvas's left edge: deep in the band.
+  testing::sendMouse(tile, QEvent::MouseMove, at(QPoint(210, 300)));
+  EXPECT_TRUE(canvas->isEdgeScrolling());
+  EXPECT_EQ(canvas->lastPointerPosition(), QPointF(10, 244));
+  QTRY_VERIFY(screen->transformation().translationX() > 0);
+  // Released back over the palette: the scrolling stops and the drag is over.
+  testing::sendMouse(tile, QEvent::MouseButtonRelease, at(QPoint(100, 300)));
+  EXPECT_FALSE(canvas->isEdgeScrolling());
+  EXPECT_FALSE(scope->read(uiStateProvider).state()->isDraggingFromSidebar());
+  EXPECT_EQ(testing::blockCount(*scope), 0);
 }
 
 }  // namespace
