@@ -8,7 +8,8 @@
 // - layout() does work only when the constraints differ from the last call or
 //   the item was marked with markNeedsLayout(). Marking clears the item's
 //   intrinsic caches and marks the nearest LayoutItem ancestor too, up to the
-//   root.
+//   root. Marks that reach an item while it runs its own performLayout() stop
+//   there: that pass lays the changed children out anyway.
 // - Adding or removing a child marks the item (itemChange); subclasses that
 //   override itemChange() call LayoutItem::itemChange().
 // - A root (an item without LayoutItem ancestor) that was given constraints with
@@ -79,6 +80,7 @@ class LayoutItem : public QGraphicsItem {
   std::optional<BoxConstraints> constraints_;
   std::optional<BoxConstraints> rootConstraints_;
   bool needsLayout_ = true;
+  bool inLayout_ = false;
   bool neverHitTarget_ = false;
   mutable std::map<double, double> intrinsicCache_[kIntrinsicCount];
 };

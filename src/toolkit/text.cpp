@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtEndian>
 
@@ -148,6 +151,17 @@ void LaidOutText::paint(QPainter* painter, QPointF topLeft, std::optional<QColor
 
 double measureTextWidth(const QString& text, const TextStyle& style) {
   return LaidOutText(text, style).width();
+}
+
+void applyTextStyle(QTextDocument* document, const TextStyle& style) {
+  document->setDefaultFont(fontFor(style));
+  document->setDocumentMargin(0);
+  document->setUseDesignMetrics(true);
+  QTextBlockFormat lines;
+  lines.setLineHeight(lineMetricsFor(style).height(), QTextBlockFormat::FixedHeight);
+  QTextCursor cursor(document);
+  cursor.select(QTextCursor::Document);
+  cursor.mergeBlockFormat(lines);
 }
 
 QString elidedText(const QString& text, const TextStyle& style, double maxWidth) {

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -122,12 +124,6 @@ TEST(IconFont, NamesResolveAndPaint) {
   EXPECT_GT(red, 30);
 }
 
-}  // namespace
-}  // namespace korvi
-
-namespace korvi {
-namespace {
-
 TEST(Text, ElidesAtTheEndToFit) {
   TextStyle title = TextStyle::block();
   title.weight = 700;
@@ -144,6 +140,27 @@ TEST(Text, ElidesAtTheEndToFit) {
   }
   EXPECT_EQ(elidedText(text, title, 1), QString());
   EXPECT_EQ(elidedText(QStringLiteral("a\nb"), title, 100), QStringLiteral("a b"));
+}
+
+TEST(Text, EditorDocumentsLayOutLikeLaidOutText) {
+  const TextStyle style = TextStyle::block();
+  QTextDocument doc;
+  doc.setPlainText(QStringLiteral("Anweisung\nZweite Zeile"));
+  applyTextStyle(&doc, style);
+  const LaidOutText laid(QStringLiteral("Anweisung\nZweite Zeile"), style);
+  EXPECT_DOUBLE_EQ(doc.size().height(), laid.height());
+  EXPECT_DOUBLE_EQ(doc.idealWidth(), laid.width());
+
+  // A line typed later keeps the height; wrapping matches at the same width.
+  QTextCursor cursor(&doc);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("Wiederhole solange ..."));
+  const QString all = doc.toPlainText();
+  const double width = measureTextWidth(QStringLiteral("Wiederhole")) + 5;
+  doc.setTextWidth(width);
+  const LaidOutText wrapped(all, style, width);
+  EXPECT_DOUBLE_EQ(doc.size().height(), wrapped.height());
 }
 
 }  // namespace
