@@ -277,8 +277,7 @@ namespace {
 // scope, the desktop's colour scheme and the German texts of Qt itself.
 class ModuleRun : public QObject {
  public:
-  ModuleRun(QWidget* root, const KorviModuleBinding* binding)
-      : QObject(root), binding_(binding) {
+  explicit ModuleRun(QWidget* root) : QObject(root) {
     translator_ = std::make_unique<QTranslator>();
     if (translator_->load(QLocale(QLocale::German), QStringLiteral("qtbase"),
                           QStringLiteral("_"),
@@ -302,7 +301,6 @@ class ModuleRun : public QObject {
   }
 
  private:
-  const KorviModuleBinding* binding_;
   std::unique_ptr<QTranslator> translator_;
   SystemColorScheme system_;
   std::unique_ptr<ProviderScope> scope_;
@@ -322,6 +320,6 @@ extern "C" KORVI_MODULE_EXPORT int korvi_module_main(const KorviModuleBinding* b
     std::fprintf(stderr, "Korvi-Designer: bundled fonts missing in %s\n", binding->assets_path);
   }
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  new korvi::ModuleRun(root, binding);
+  new korvi::ModuleRun(root);
   return 0;
 }
