@@ -50,7 +50,7 @@ class KorviCanvasState : public QGraphicsView {
   const KorviCanvas& config() const { return config_; }
 
   // The canvas menu at a window position, for a canvas position.
-  MenuCard* showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition);
+  ContextMenuOverlay* showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition);
   void onLongPressStart(const PointerDetails& at);
 
   // Edge scrolling while a palette block is dragged over the canvas.
@@ -97,6 +97,7 @@ class KorviCanvasState : public QGraphicsView {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void wheelEvent(QWheelEvent* event) override;
+  bool viewportEvent(QEvent* event) override;  // trackpad pinch zooms
 
  private:
   void rebuild(const CanvasStatePtr& state);

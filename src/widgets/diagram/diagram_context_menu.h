@@ -3,10 +3,13 @@
 // The diagram menu: "Umbenennen", "Kopieren", "Löschen", opened at the pointer's
 // window position in the overlay layer above the whole window.
 
+#include "toolkit/context_menu.h"
+
 #include <QPointF>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QWidget;
 
@@ -21,9 +24,11 @@ struct DiagramContextMenu {
   std::function<void()> onCopy;
   std::function<void()> onDelete;
 
-  // Shows the menu over `window`. Each item closes the menu before its action;
-  // a tap outside closes it and still reaches what lies beneath.
-  static void show(QWidget* window, DiagramContextMenu menu);
+  std::vector<MenuItem> items() const;
+  // Opens the menu in the overlay of `anyWidget`'s window. Each item closes the
+  // menu before its action; a tap outside closes it and still reaches what lies
+  // beneath.
+  ContextMenuOverlay* show(QWidget* anyWidget) const;
 };
 
 // The menu's delete steps: delete the diagram, then select the one that preceded

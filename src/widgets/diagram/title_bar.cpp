@@ -227,7 +227,7 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
     if (guard) scope->read(clipboardProvider).copyDiagram(bar->config().diagram);
   };
   menu.onDelete = [scope, diagramId] { deleteDiagramAndReselect(*scope, diagramId); };
-  DiagramContextMenu::show(window, std::move(menu));
+  menu.show(window);
 }
 
 GestureRecognizer* TitleBarState::recognizerForPress(QPointF position) {

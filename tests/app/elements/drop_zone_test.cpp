@@ -61,6 +61,16 @@ TEST_F(DropZones, ShowBeforeAndAfterEveryBlockOfTheSelectedDiagramOnly) {
   EXPECT_EQ(frames.list(1).size().height(), 24);
 }
 
+TEST_F(DropZones, ElementViewsKeepTheirStateWhenZonesComeAndGo) {
+  std::vector<ElementRendererState*> views;
+  for (int i = 0; i < 3; ++i) views.push_back(frames.list(0).blockView(i));
+  ui().startSidebarDrag();
+  ui().endSidebarDrag();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(frames.list(0).blockView(i), views[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(frames.list(0).entries().size(), 3u);
+  EXPECT_EQ(frames.list(0).zone(0), nullptr);
+}
+
 TEST_F(DropZones, PaletteDropInsertsANewBlockWithTheDefaultTextAndEndsTheDrag) {
   struct Case {
     Type type;
