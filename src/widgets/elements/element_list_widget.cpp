@@ -166,6 +166,11 @@ QSizeF ElementListWidget::performLayout(const BoxConstraints& constraints) {
     column_->setPos(0, 0);
     return column_->layout(BoxConstraints{width, width, constraints.minHeight, constraints.maxHeight});
   }
+  if (entries_.size() == 1 && entries_[0].kind == EntryKind::placeholder) {
+    // The placeholder box fills the height a branch is given.
+    entries_[0].item->setPos(0, 0);
+    return entries_[0].item->layout({width, width, constraints.minHeight, constraints.maxHeight});
+  }
   double y = 0.0;
   for (const Entry& entry : entries_) {
     const QSizeF size = entry.item->layout(BoxConstraints::tightForWidth(width));

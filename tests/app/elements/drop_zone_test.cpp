@@ -168,6 +168,25 @@ TEST_F(DropZones, PasteWithAnEmptyClipboardOrAtTheLimitKeepsPasteMode) {
   EXPECT_TRUE(ui().state()->isPasteMode());
 }
 
+TEST_F(DropZones, PasteModeZoneHoversAndPastesOnAClick) {
+  clipboard().copy(blocksOf(0)->at(0), frames.diagram(0)->id());
+  ui().enterPasteMode();
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
+  frames.sync();
+  DropZoneState* last = frames.list(0).zone(3);
+  const QPoint over = window.toView(last->scenePos() + QPointF(150, 6));
+  QTest::mouseMove(window.viewport(), over - QPoint(0, 40));
+  QTest::mouseMove(window.viewport(), over);
+  EXPECT_TRUE(last->isHovered());
+  EXPECT_EQ(last->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, over);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(blocksOf(0)->size(), 4u);
+  EXPECT_EQ(blocksOf(0)->at(3)->text(), "a");
+  EXPECT_FALSE(ui().state()->isPasteMode());
+}
+
 TEST_F(DropZones, LookFollowsPulseAndHover) {
   AnimationClock::setForTesting([this] { return now; });
   ui().startSidebarDrag();
