@@ -291,6 +291,11 @@ inline Bytes encodeError(const std::string& code, const std::string& message,
   return out;
 }
 
+inline Bytes encodeReply(const MethodReply& reply) {
+  return reply.error ? encodeError(reply.error->code, reply.error->message, reply.error->details)
+                     : encodeSuccess(reply.result);
+}
+
 inline std::optional<MethodReply> decodeReply(const uint8_t* data, size_t size) {
   detail::Reader r(data, size);
   uint8_t kind;

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# End-to-end: korvi_designer on its own X display.
+#   run_runner.sh BIN_DIR MODULE
+# BIN_DIR holds korvi_designer with the engine and plug-ins; MODULE is the UI
+# module to run as data/app.so (the editor or a test module). The program runs
+# from a copy of BIN_DIR, started from another working directory.
+# Exits 77 (skipped) when Xvfb, xdotool or python3 are missing.
+set -uo pipefail
+
+bin_dir=$1
+module=$2
+here=$(cd "$(dirname "$0")" && pwd)
+
+for tool in Xvfb xdotool python3; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "SKIP: $tool is not installed"
+    exit 77
+  fi
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+runner_pid=
+cleanup() {
+  [ -n "$runner_pid" ] && kill "$runner_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*"
+  [ -s "$work/stderr" ] && sed 's/^/  runner: /' "$work/stderr"
+  exit 1
+}
+
+# A display of our own; -displayfd picks a free number without races.
+Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+export DISPLAY=":$(head -1 "$work/display")"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+app="$work/app"
+mkdir -p "$app/data"
+cp "$bin_dir"/korvi_designer "$bin_dir"/*.so "$app/"
+[ -d "$bin_dir/data" ] && cp -r "$bin_dir/data/." "$app/data/"
+cp "$module" "$app/data/app.so"
+
+# Waits up to $2 seconds for process $1; sets code to its exit code (124: still running).
+wait_exit() {
+  local pid=$1 seconds=$2
+  code=124
+  for _ in $(seq $((seconds * 10))); do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      wait "$pid"
+      code=$?
+      runner_pid=
+      return
+    fi
+    sleep 0.1
+  done
+}
+
+# 1. Starts hidden, shows its window after the first frame, ends with 0 when closed.
+(cd / && exec "$app/korvi_designer" erstes "zweites Argument") 2>"$work/stderr" &
+runner_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^korvi_designer$' | head -1)
+[ -n "$window" ] || fail "no visible window titled korvi_designer"
+[ "$(xdotool getwindowname "$window")" = korvi_designer ] || fail "wrong title"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$X,$Y" = "10,10" ] || fail "window at $X,$Y instead of 10,10"
+[ "${WIDTH}x$HEIGHT" = "1280x720" ] || fail "window of ${WIDTH}x$HEIGHT instead of 1280x720"
+python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+wait_exit "$runner_pid" 10
+[ "$code" = 0 ] || fail "exit code $code after closing the window, expected 0"
+echo "ok: window shown at 10,10 with 1280x720, exit code 0 after closing"
+
+# 2. Without its module: exit code 1 at once, no window.
+rm "$app/data/app.so"
+(cd / && exec "$app/korvi_designer") 2>"$work/stderr" &
+runner_pid=$!
+wait_exit "$runner_pid" 10
+[ "$code" = 1 ] || fail "exit code $code without a module, expected 1"
+[ -z "$(xdotool search --name '^korvi_designer$' 2>/dev/null)" ] || fail "a window was left behind"
+grep -q "UI module not found" "$work/stderr" || fail "no line about the missing module"
+echo "ok: without a module, exit code 1 and no window"
