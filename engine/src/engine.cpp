@@ -9,7 +9,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,8 +21,8 @@
 #include "messenger.h"
 
 #if defined(_WIN32)
-#  include <shellscalingapi.h>
 #  include <windows.h>
+#  include <shellscalingapi.h>
 #endif
 
 struct KorviPluginRegistrar_ {
@@ -31,6 +31,7 @@ struct KorviPluginRegistrar_ {
 
 struct KorviView_ {
   QWidget* widget;
+  bool native = false;  // made a native child window (Windows)
 };
 
 struct KorviEngine_ {
@@ -97,14 +98,22 @@ bool ensureApplication() {
   return true;
 }
 
-void traceFirstFrame() {
+void printMonotonic(const char* what) {
+  // steady_clock is CLOCK_MONOTONIC on Linux, the clock the measuring script reads.
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  std::fprintf(stderr, "korvi_engine: %s at %lld ns\n", what,
+               static_cast<long long>(std::chrono::nanoseconds(now).count()));
+}
+
+// For start-up measurements: KORVI_TRACE_FIRST_FRAME=1 prints the monotonic
+// time of the first reported frame and of the first frame painted after it,
+// which is the first one on screen when the runner shows its window then.
+void traceFirstFrame(FrameScheduler& frames) {
   static bool done = false;
   if (done || qEnvironmentVariableIsEmpty("KORVI_TRACE_FIRST_FRAME")) return;
   done = true;
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  std::fprintf(stderr, "korvi_engine: first frame at %lld ns\n",
-               static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+  printMonotonic("first frame");
+  frames.runAfterNextFrame([] { printMonotonic("first shown frame"); });
 }
 
 // The module's view of the messenger: the same object behind its own types.
@@ -261,13 +270,16 @@ KorviViewRef KorviViewControllerGetView(KorviViewControllerRef controller) {
 KorviNativeWindow KorviViewGetNativeWindow(KorviViewRef view) {
   if (!view || !view->widget) return nullptr;
 #if defined(_WIN32)
-  // A native child the runner parents into its own window.
+  // A native child that the runner parents into its own window.
   QWidget* widget = view->widget;
-  widget->setWindowFlags(Qt::FramelessWindowHint);
-  HWND hwnd = reinterpret_cast<HWND>(widget->winId());
-  SetWindowLongPtrW(hwnd, GWL_STYLE, WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-  widget->show();
-  return hwnd;
+  if (!view->native) {
+    view->native = true;
+    widget->setWindowFlags(Qt::FramelessWindowHint);
+    SetWindowLongPtrW(reinterpret_cast<HWND>(widget->winId()), GWL_STYLE,
+                      WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+    widget->show();
+  }
+  return reinterpret_cast<HWND>(widget->winId());
 #else
   return view->widget;
 #endif
@@ -309,7 +321,7 @@ void KorviEngineSetNextFrameCallback(KorviEngineRef engine, KorviVoidCallback ca
   if (!callback || engine->nextFrame.scheduled) return;
   engine->nextFrame.scheduled = true;
   engine->frames->runAfterNextFrame([engine] {
-    traceFirstFrame();
+    traceFirstFrame(*engine->frames);
     auto& slot = engine->nextFrame;
     slot.scheduled = false;
     KorviVoidCallback due = slot.callback;

@@ -60,7 +60,7 @@ TEST_F(CanvasNotifierTest, StartsWithOneEmptyDiagramAndNoHistory) {
 TEST_F(CanvasNotifierTest, FiftyOneStepsLeaveExactlyFiftyUndos) {
   std::vector<CanvasStatePtr> after;
   for (int i = 0; i < 51; ++i) {
-    canvas.renameDiagram(firstId(), "t" + std::to_string(i));
+    canvas.renameDiagram(firstId(), std::to_string(i));
     after.push_back(canvas.state());
   }
   for (int i = 0; i < 50; ++i) {

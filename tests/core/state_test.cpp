@@ -48,20 +48,21 @@ TEST(StateNotifierTest, ObjectStatePublishesByIdentityValueStateByValue) {
 
 TEST(StateNotifierTest, ListenersRunInOrderAndMayUnsubscribeDuringACallback) {
   TestNotifier<int> notifier(0);
-  std::vector<std::string> log;
+  std::vector<std::pair<char, int>> log;  // listener, new state
   Subscription a, b, c;
   a = notifier.listen([&](int, int next) {
-    log.push_back("a" + std::to_string(next));
+    log.emplace_back('a', next);
     if (next == 1) a.cancel();  // itself
     if (next == 1) c.cancel();  // a later one: not called for this change either
   });
   b = notifier.listen([&](int prev, int next) {
-    log.push_back("b" + std::to_string(prev) + std::to_string(next));
+    EXPECT_EQ(prev, next - 1);
+    log.emplace_back('b', next);
   });
-  c = notifier.listen([&](int, int next) { log.push_back("c" + std::to_string(next)); });
+  c = notifier.listen([&](int, int next) { log.emplace_back('c', next); });
   notifier.setState(1);
   notifier.setState(2);
-  EXPECT_EQ(log, (std::vector<std::string>{"a1", "b01", "b12"}));
+  EXPECT_EQ(log, (std::vector<std::pair<char, int>>{{'a', 1}, {'b', 1}, {'b', 2}}));
 }
 
 TEST(StateNotifierTest, SubscriptionEndsWithItsScopeAndMayOutliveTheNotifier) {
@@ -96,23 +97,23 @@ TEST(StateNotifierTest, ListenerAddedDuringACallbackHearsOnlyLaterChanges) {
 }
 
 struct Counter {
-  explicit Counter(int start, std::vector<std::string>* log) : value(start), log(log) {}
-  ~Counter() { log->push_back("gone " + std::to_string(value)); }
+  explicit Counter(int start, std::vector<int>* gone) : value(start), gone(gone) {}
+  ~Counter() { gone->push_back(value); }
   int value;
-  std::vector<std::string>* log;
+  std::vector<int>* gone;
 };
 
 TEST(ProviderScopeTest, CreatesEachHolderOnFirstReadAndKeepsIt) {
-  std::vector<std::string> log;
+  std::vector<int> gone;
   int made = 0;
   const Provider<Counter> first([&](ProviderScope& scope) {
     ++made;
     const double width = scope.platform().measureWord("abc");
-    return std::make_unique<Counter>(static_cast<int>(width), &log);
+    return std::make_unique<Counter>(static_cast<int>(width), &gone);
   });
   const Provider<Counter> second([&](ProviderScope& scope) {
     ++made;
-    return std::make_unique<Counter>(scope.read(first).value + 1, &log);
+    return std::make_unique<Counter>(scope.read(first).value + 1, &gone);
   });
   {
     Platform platform;
@@ -126,7 +127,7 @@ TEST(ProviderScopeTest, CreatesEachHolderOnFirstReadAndKeepsIt) {
     EXPECT_EQ(made, 2);
   }
   // Reverse order of creation: `first` was finished inside `second`'s factory, so it goes last.
-  EXPECT_EQ(log, (std::vector<std::string>{"gone 31", "gone 30"}));
+  EXPECT_EQ(gone, (std::vector<int>{31, 30}));
 }
 
 }  // namespace

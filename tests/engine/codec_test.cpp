@@ -37,7 +37,7 @@ TEST(Codec, EveryValueTypeRoundTrips) {
       Value(List{}),
       Value(List{nullptr, 1, 2.0, "drei", List{true}}),
       Value(Map{}),
-      Value(Map{{"fileName", "/tmp/a.png"}, {"", Map{{"tief", List{Map{}}}}}}),
+      Value(Map{{"fileName", "C:/Bilder/a.png"}, {"", Map{{"tief", List{Map{}}}}}}),
   };
   for (const Value& v : values) EXPECT_EQ(roundTrip(v), v);
 

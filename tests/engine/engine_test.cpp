@@ -160,6 +160,11 @@ TEST_F(EngineTest, NextFrameCallbackRunsAfterTheShownViewPainted) {
         s->paints = record()->paints;
       },
       &seen);
+  // A grab paints the widgets but is no frame.
+  view->grab();
+  processUntil([&] { return seen.calls > 0; }, 100);
+  EXPECT_EQ(seen.calls, 0);
+
   const int paintsBefore = record()->paints;
   KorviViewControllerForceRedraw(controller_);
   ASSERT_TRUE(processUntil([&] { return seen.calls > 0; }));

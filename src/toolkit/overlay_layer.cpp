@@ -1,0 +1,94 @@
+#include "toolkit/overlay_layer.h"
+
+#include <QChildEvent>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+namespace korvi {
+
+OverlayLayer::OverlayLayer(QWidget* window) : QWidget(window) {
+  setObjectName(QStringLiteral("korvi_overlay"));
+  setFocusPolicy(Qt::NoFocus);
+  setGeometry(window->rect());
+  window->installEventFilter(this);
+  hide();
+}
+
+OverlayLayer* OverlayLayer::of(QWidget* anyWidget) {
+  if (!anyWidget) return nullptr;
+  QWidget* window = anyWidget->window();
+  if (auto* overlay = window->findChild<OverlayLayer*>(QStringLiteral("korvi_overlay"),
+                                                       Qt::FindDirectChildrenOnly)) {
+    return overlay;
+  }
+  return new OverlayLayer(window);
+}
+
+OverlayLayer* OverlayLayer::of(const QGraphicsItem* item) {
+  if (!item || !item->scene()) return nullptr;
+  for (QGraphicsView* view : item->scene()->views()) {
+    if (view->isVisible()) return of(view);
+  }
+  return nullptr;
+}
+
+void OverlayLayer::insert(QWidget* layer) {
+  layer->setParent(this);
+  layer->raise();
+  layer->show();
+  updateMask();
+}
+
+void OverlayLayer::childEvent(QChildEvent* event) {
+  if (event->added() && event->child()->isWidgetType()) event->child()->installEventFilter(this);
+  if (event->added() || event->removed()) scheduleMaskUpdate();
+  QWidget::childEvent(event);
+}
+
+bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget()) {
+    if (event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    // A widget added to the window later would cover the overlay.
+    if (event->type() == QEvent::ChildAdded && isVisible()) scheduleMaskUpdate();
+    return false;
+  }
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::Move:
+    case QEvent::Resize:
+      scheduleMaskUpdate();
+      break;
+    default:
+      break;
+  }
+  return false;
+}
+
+void OverlayLayer::scheduleMaskUpdate() {
+  if (maskUpdatePosted_) return;
+  maskUpdatePosted_ = true;
+  QMetaObject::invokeMethod(this, [this] { updateMask(); }, Qt::QueuedConnection);
+}
+
+void OverlayLayer::updateMask() {
+  maskUpdatePosted_ = false;
+  QRegion region;
+  for (QObject* child : children()) {
+    auto* layer = qobject_cast<QWidget*>(child);
+    if (!layer || layer->isHidden()) continue;
+    const QRegion own = layer->mask().isEmpty() ? QRegion(layer->rect()) : layer->mask();
+    region += own.translated(layer->pos());
+  }
+  region &= QRegion(rect());
+  if (region.isEmpty()) {
+    hide();
+    return;
+  }
+  setMask(region);
+  show();
+  raise();
+}
+
+}  // namespace korvi
