@@ -228,6 +228,16 @@ TEST_F(JsonServiceTest, EveryOpenFailureIsOneImportLineAndNoDocument) {
   EXPECT_TRUE(debug.lines().first().startsWith("JSON import error: "));
 }
 
+TEST_F(JsonServiceTest, AFailingDialogIsOneLineEach) {
+  dialogs_->broken = true;
+  DebugCapture debug;
+  save(document({diagram("d", "A")}));
+  EXPECT_EQ(open(), nullptr);
+  ASSERT_EQ(debug.lines().size(), 2);
+  EXPECT_TRUE(debug.lines()[0].startsWith("JSON export error: "));
+  EXPECT_TRUE(debug.lines()[1].startsWith("JSON import error: "));
+}
+
 TEST_F(JsonServiceTest, OpenAcceptsAByteOrderMark) {
   write("bom.json", "\xEF\xBB\xBF{\"canvas\": {\"diagrams\": [{\"id\": \"d\", \"title\": \"T\"}]}}");
   dialogs_->answer = path("bom.json");

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 #include "services/json_service.h"
@@ -64,6 +65,7 @@ class StubDialogs : public FileDialogs {
   };
 
   std::optional<QString> answer;
+  bool broken = false;  // the dialog itself fails
   std::optional<Request> lastRequest;
   int requests = 0;
 
@@ -80,6 +82,7 @@ class StubDialogs : public FileDialogs {
   void record(Request request, std::function<void(std::optional<QString>)> done) {
     lastRequest = std::move(request);
     ++requests;
+    if (broken) throw std::runtime_error("the dialog cannot open");
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [done = std::move(done), path = answer] { done(path); },
         Qt::QueuedConnection);
