@@ -84,22 +84,25 @@ def run_once(command, env, cwd):
             proc.wait()
 
 
-def measure(name, command, env, cwd, runs):
-    frames, shown, rss = [], [], []
-    for _ in range(runs):
-        times, mib = run_once(command, env, cwd)
-        shown.append(times["first shown frame"])
+class Series:
+    def __init__(self, name, command, cwd):
+        self.name, self.command, self.cwd = name, command, cwd
+        self.frames, self.shown, self.rss = [], [], []
+
+    def run(self, env):
+        times, mib = run_once(self.command, env, self.cwd)
+        self.shown.append(times["first shown frame"])
         if "first frame" in times:
-            frames.append(times["first frame"])
-        rss.append(mib)
-    result = {"shown": statistics.median(shown), "rss": statistics.median(rss)}
-    if frames:
-        result["frame"] = statistics.median(frames)
-    line = f"{name:22} first frame on screen {result['shown']:7.1f} ms"
-    if frames:
-        line += f" (engine's first frame {result['frame']:6.1f} ms)"
-    print(line + f", RSS {result['rss']:5.1f} MiB")
-    return result
+            self.frames.append(times["first frame"])
+        self.rss.append(mib)
+
+    def report(self):
+        shown = statistics.median(self.shown)
+        line = f"{self.name:22} first frame on screen {shown:7.1f} ms"
+        if self.frames:
+            line += f" (engine's first frame {statistics.median(self.frames):6.1f} ms)"
+        print(line + f", RSS {statistics.median(self.rss):5.1f} MiB")
+        return shown, statistics.median(self.rss)
 
 
 def main():
@@ -110,10 +113,9 @@ def main():
     parser.add_argument("--runs", type=int, default=5)
     args = parser.parse_args()
 
-    for tool in ("Xvfb",):
-        if not shutil.which(tool):
-            print(f"SKIP: {tool} is not installed")
-            return 77
+    if not shutil.which("Xvfb"):
+        print("SKIP: Xvfb is not installed")
+        return 77
 
     with tempfile.TemporaryDirectory() as work:
         app = os.path.join(work, "app")
@@ -133,18 +135,23 @@ def main():
             env.pop("QT_QPA_PLATFORM", None)
             env.pop("WAYLAND_DISPLAY", None)
             print(f"median of {args.runs} runs, module {os.path.basename(args.module)}")
-            floor = measure("bare Qt window", [os.path.abspath(args.floor)], env, work, args.runs)
-            runner = measure("korvi_designer", [os.path.join(app, "korvi_designer")], env, "/",
-                             args.runs)
+            floor = Series("bare Qt window", [os.path.abspath(args.floor)], work)
+            runner = Series("korvi_designer", [os.path.join(app, "korvi_designer")], "/")
+            # Taken in turns, so that a change of the machine's load hits both alike.
+            for _ in range(args.runs):
+                floor.run(env)
+                runner.run(env)
+            floor_shown, _ = floor.report()
+            runner_shown, runner_rss = runner.report()
         finally:
             xvfb.terminate()
             xvfb.wait()
 
-    ratio = runner["shown"] / floor["shown"]
+    ratio = runner_shown / floor_shown
     frame_ok = ratio <= 2.0
-    rss_ok = runner["rss"] <= 60.0
+    rss_ok = runner_rss <= 60.0
     print(f"first frame: {ratio:.2f} x floor (target <= 2): {'met' if frame_ok else 'MISSED'}")
-    print(f"resident memory: {runner['rss']:.1f} MiB (target <= 60): {'met' if rss_ok else 'MISSED'}")
+    print(f"resident memory: {runner_rss:.1f} MiB (target <= 60): {'met' if rss_ok else 'MISSED'}")
     return 0 if frame_ok and rss_ok else 1
 
 

@@ -76,9 +76,11 @@ typedef struct KorviModuleBinding {
   const char* assets_path;
 } KorviModuleBinding;
 
-// The entry point: called once, on the UI thread, after the QApplication exists.
-// The table stays valid for the engine's life. Returns 0 on success; any other
-// value makes the engine's creation fail.
+// The entry point: called once, on the UI thread, after the QApplication exists
+// (the module makes none of its own). It builds the UI into root_view and
+// returns; the event loop is the runner's. The table stays valid for the
+// engine's life. Returns 0 on success; any other value makes the engine's
+// creation fail.
 typedef int (*KorviModuleEntrypoint)(const KorviModuleBinding* binding);
 
 #ifdef __cplusplus

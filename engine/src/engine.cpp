@@ -5,11 +5,10 @@
 #include <QFileInfo>
 #include <QLibrary>
 #include <QScreen>
-#include <QVBoxLayout>
 #include <QWidget>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <chrono>
 #include <map>
 #include <memory>
 #include <string>

@@ -87,8 +87,13 @@ void FrameScheduler::fire() {
   std::vector<std::function<void()>> due;
   due.swap(callbacks_);
   watch(!callbacks_.empty());
-  // Callbacks scheduled by these go to the next frame.
-  for (auto& callback : due) callback();
+  // Callbacks scheduled by these go to the next frame. One of them may destroy
+  // the engine, and this with it: the rest belong to the gone engine then.
+  QPointer<FrameScheduler> alive(this);
+  for (auto& callback : due) {
+    callback();
+    if (!alive) return;
+  }
   watch(!callbacks_.empty());
 }
 

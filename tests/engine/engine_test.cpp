@@ -201,6 +201,23 @@ TEST_F(EngineTest, ModuleAfterFrameCallbackAsksForAFrameAndRunsAfterIt) {
   }
 }
 
+TEST_F(EngineTest, ACallbackMayDestroyTheEngineThatRunsIt) {
+  ASSERT_NE(startController(), nullptr);
+  KorviEngineSetNextFrameCallback(
+      KorviViewControllerGetEngine(controller_),
+      [](void* controller) {
+        KorviViewControllerDestroy(std::exchange(*static_cast<KorviViewControllerRef*>(controller),
+                                                 nullptr));
+      },
+      &controller_);
+  const int calls = record()->afterFrameCalls;
+  reinterpret_cast<TestModuleScheduleFn>(hook("test_module_schedule_after_frame"))();
+  ASSERT_TRUE(processUntil([&] { return controller_ == nullptr; }));
+  processUntil([] { return false; }, 100);
+  // The module's callback of that frame went with its engine.
+  EXPECT_EQ(record()->afterFrameCalls, calls);
+}
+
 // ---- Messenger ----
 
 TEST_F(EngineTest, MethodCallRoundTripsThroughTheModulesChannel) {
