@@ -9,6 +9,8 @@
 // from Qt's line metrics (which use the OS/2 values and round the height up):
 // one line of 13 px Roboto is 15.234375 px tall.
 
+#include "state/platform.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointF>
@@ -98,8 +100,7 @@ double measureTextWidth(const QString& text, const TextStyle& style = TextStyle:
 // code units; a length below 1 or a ratio of at most 1 leaves the width as is.
 double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio);
 
-// Word measurer for the core's minimum-width rules: a UTF-8 word in the block style.
-using WordMeasurer = std::function<double(std::string_view)>;
+// The core's word measurer (state/platform.h): a UTF-8 word in the block style.
 WordMeasurer blockWordMeasurer(double textScale = 1.0);
 
 }  // namespace korvi
