@@ -167,5 +167,46 @@ TEST(LayoutItem, NeverHitTargetLetsPressesReachItemsBelow) {
   EXPECT_EQ(below->presses, 1);
 }
 
+TEST(LayoutItem, AddingOrRemovingAChildMarksTheParent) {
+  Column column;
+  new Leaf(&column);
+  const auto c = BoxConstraints::loose(QSizeF(100, 500));
+  EXPECT_EQ(column.layout(c).height(), 20);
+  auto* second = new Leaf(&column);
+  EXPECT_TRUE(column.needsLayout());
+  EXPECT_EQ(column.layout(c).height(), 40);
+  delete second;
+  EXPECT_TRUE(column.needsLayout());
+  EXPECT_EQ(column.layout(c).height(), 20);
+}
+
+// Builds its children inside its own layout, as views do on a rebuild.
+class Builder : public Column {
+ public:
+  int wantedChildren = 1;
+
+ protected:
+  QSizeF performLayout(const BoxConstraints& c) override {
+    while (static_cast<int>(childItems().size()) < wantedChildren) new Leaf(this);
+    return Column::performLayout(c);
+  }
+};
+
+TEST(LayoutItem, ChildrenMadeDuringLayoutNeedNoSecondPass) {
+  Column root;
+  auto* builder = new Builder;
+  builder->setParentItem(&root);
+  root.setRootConstraints(BoxConstraints::tightForWidth(100));
+  LayoutItem::flushLayout();
+  EXPECT_EQ(root.size().height(), 20);
+  builder->wantedChildren = 3;
+  builder->markNeedsLayout();
+  LayoutItem::flushLayout();
+  EXPECT_EQ(root.size().height(), 60);
+  EXPECT_FALSE(root.needsLayout());
+  EXPECT_FALSE(builder->needsLayout());
+  EXPECT_EQ(root.layouts, 2);
+}
+
 }  // namespace
 }  // namespace korvi

@@ -1,0 +1,34 @@
+#pragma once
+
+// The diagram menu: "Umbenennen", "Kopieren", "Löschen", opened at the pointer's
+// window position in the overlay layer above the whole window.
+
+#include <QPointF>
+
+#include <functional>
+#include <string>
+
+class QWidget;
+
+namespace korvi {
+
+class ProviderScope;
+
+struct DiagramContextMenu {
+  QPointF menuPosition;  // window position of the top-left corner, logical pixels
+  std::function<void()> onDismiss;
+  std::function<void()> onRename;
+  std::function<void()> onCopy;
+  std::function<void()> onDelete;
+
+  // Shows the menu over `window`. Each item closes the menu before its action;
+  // a tap outside closes it and still reaches what lies beneath.
+  static void show(QWidget* window, DiagramContextMenu menu);
+};
+
+// The menu's delete steps: delete the diagram, then select the one that preceded
+// it in the document (the first when it was first), or clear the selection when
+// none is left.
+void deleteDiagramAndReselect(ProviderScope& scope, const std::string& diagramId);
+
+}  // namespace korvi

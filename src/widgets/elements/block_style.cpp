@@ -1,0 +1,94 @@
+#include "widgets/elements/block_style.h"
+
+#include "state/provider.h"
+
+#include <QHash>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace korvi {
+
+QPen blockLinePen() {
+  QPen pen{QColor::fromRgba(kBlockBlue)};
+  pen.setWidthF(1.0);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  return pen;
+}
+
+void paintBlockBox(QPainter* painter, QSizeF size) {
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  const QRectF box(QPointF(0, 0), size);
+  painter->fillRect(box, QColor::fromRgba(kBlockFill));
+  painter->setPen(blockLinePen());
+  painter->setBrush(Qt::NoBrush);
+  painter->drawRect(box);
+  painter->restore();
+}
+
+QRectF outlinedBounds(QSizeF size) {
+  return QRectF(QPointF(0, 0), size).adjusted(-kBorderHalf, -kBorderHalf, kBorderHalf, kBorderHalf);
+}
+
+QPainterPath boxShape(QSizeF size) {
+  QPainterPath path;
+  path.addRect(QRectF(QPointF(0, 0), size));
+  return path;
+}
+
+TextStyle blockTextStyle() { return TextStyle::block(); }
+
+double blockDevicePixelRatio(const ProviderScope& scope) {
+  const auto& metrics = scope.platform().viewMetrics;
+  if (!metrics) return 1.0;
+  const auto info = metrics();
+  return info && info->devicePixelRatio > 0 ? info->devicePixelRatio : 1.0;
+}
+
+double cachedBlockTextWidth(const QString& text) {
+  static QHash<QString, double> widths;
+  if (auto it = widths.constFind(text); it != widths.cend()) return *it;
+  // Bounded, since typed texts keep making new candidates.
+  if (widths.size() > 50000) widths.clear();
+  const double width = measureTextWidth(text, blockTextStyle());
+  widths.insert(text, width);
+  return width;
+}
+
+QString blockDisplayText(const std::string& text) {
+  return text.empty() ? QStringLiteral(" ") : QString::fromStdString(text);
+}
+
+bool BlockText::setText(const std::string& text) {
+  QString shown = blockDisplayText(text);
+  if (shown == text_) return false;
+  text_ = std::move(shown);
+  laidOut_.reset();
+  laidOutWidth_ = -1;
+  return true;
+}
+
+const LaidOutText& BlockText::at(double wrapWidth) const {
+  wrapWidth = std::max(0.0, wrapWidth);
+  if (!laidOut_ || laidOutWidth_ != wrapWidth) {
+    laidOut_.emplace(text_, blockTextStyle(), wrapWidth);
+    laidOutWidth_ = wrapWidth;
+  }
+  return *laidOut_;
+}
+
+double BlockText::heightAt(double wrapWidth) const {
+  wrapWidth = std::max(0.0, wrapWidth);
+  if (laidOut_ && laidOutWidth_ == wrapWidth) return laidOut_->height();
+  return LaidOutText(text_, blockTextStyle(), wrapWidth).height();
+}
+
+double BlockText::naturalWidth() const { return measureTextWidth(text_, blockTextStyle()); }
+
+void BlockText::paint(QPainter* painter, QPointF topLeft, double wrapWidth) const {
+  at(wrapWidth).paint(painter, topLeft);
+}
+
+}  // namespace korvi
