@@ -339,8 +339,9 @@ TutorialCard::TutorialCard(const TutorialStep& step, int index, int total, bool 
   scroll_->setFocusPolicy(Qt::NoFocus);
   content_ = new Content(step_, index, total, isLast, std::move(onSkip), std::move(onBack),
                          std::move(onNext));
-  content_->setAutoFillBackground(false);
   scroll_->setWidget(content_);
+  // The panel shows through; setWidget() turns the content's fill on.
+  content_->setAutoFillBackground(false);
 }
 
 TutorialCard::~TutorialCard() = default;
