@@ -1,6 +1,7 @@
 #include "toolkit/layout_item.h"
 
 #include <QCoreApplication>
+#include <QGraphicsScene>
 
 #include <set>
 
@@ -18,9 +19,31 @@ PendingRoots& pending() {
   return state;
 }
 
+// Runs pending passes just before a scene handles its queued update work
+// (which collects what to repaint) and before any window update request, so
+// no frame paints a tree whose layout is pending.
+class BeforePaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (pending().roots.empty()) return false;
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MetaCall && qobject_cast<QGraphicsScene*>(watched)) ||
+        type == QEvent::UpdateRequest) {
+      LayoutItem::flushLayout();
+    }
+    return false;
+  }
+};
+
 void postFlush() {
   auto& p = pending();
   if (p.posted || !QCoreApplication::instance()) return;
+  static BeforePaint* hook = nullptr;
+  if (!hook) {
+    hook = new BeforePaint;
+    hook->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(hook);
+  }
   p.posted = true;
   QMetaObject::invokeMethod(QCoreApplication::instance(), [] { LayoutItem::flushLayout(); },
                             Qt::QueuedConnection);

@@ -13,10 +13,11 @@
 // - Adding or removing a child marks the item (itemChange); subclasses that
 //   override itemChange() call LayoutItem::itemChange().
 // - A root (an item without LayoutItem ancestor) that was given constraints with
-//   setRootConstraints() is laid out again automatically: marking it posts one
-//   queued call per event-loop turn that runs every pending pass. Posted calls
-//   run before the window's low-priority UpdateRequest, so the pass always runs
-//   before the next paint. flushLayout() runs pending passes at once (tests,
+//   setRootConstraints() is laid out again automatically, before the next
+//   paint: an application event filter runs the pending passes just before a
+//   QGraphicsScene handles its queued update work (where it collects what to
+//   repaint) and before any window's UpdateRequest; a queued call runs them
+//   too when nothing paints. flushLayout() runs pending passes at once (tests,
 //   capture).
 // - The item paints at its own origin inside QRectF(QPointF(), size()).
 // - setNeverHitTarget(true): the item takes no mouse buttons, hover, touch or

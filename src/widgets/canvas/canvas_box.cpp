@@ -3,9 +3,9 @@
 #include "toolkit/transformation.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <cmath>
-#include <vector>
 
 namespace korvi {
 
@@ -47,19 +47,42 @@ void GridPainter::paint(QPainter* painter) const {
   const double x0 = std::floor(left / kSpacing) * kSpacing;
   const double y0 = std::floor(top / kSpacing) * kSpacing;
 
-  // Round-capped points of width 2r·s are the dots of radius r canvas units.
-  std::vector<QPointF> dots;
-  for (int i = 0; x0 + i * kSpacing <= right; ++i) {
-    const double x = x0 + i * kSpacing;
-    for (int j = 0; y0 + j * kSpacing <= bottom; ++j) {
-      dots.emplace_back(x * s + tx, (y0 + j * kSpacing) * s + ty);
+  // Every dot is stamped from one of kSteps × kSteps small images, drawn for
+  // this repaint at quarter-pixel offsets: far cheaper than rasterising each
+  // dot, and off by at most an eighth of a pixel.
+  constexpr int kSteps = 4;
+  const double r = kDotRadius * s;
+  const int half = static_cast<int>(std::ceil(r)) + 1;
+  const int side = 2 * half + 1;
+  const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+  QImage stamps[kSteps][kSteps];
+  for (int fx = 0; fx < kSteps; ++fx) {
+    for (int fy = 0; fy < kSteps; ++fy) {
+      QImage& stamp = stamps[fx][fy];
+      stamp = QImage(QSize(side, side) * ratio, QImage::Format_ARGB32_Premultiplied);
+      stamp.setDevicePixelRatio(ratio);
+      stamp.fill(Qt::transparent);
+      QPainter dot(&stamp);
+      dot.setRenderHint(QPainter::Antialiasing);
+      dot.setPen(Qt::NoPen);
+      dot.setBrush(QColor::fromRgba(kDotColor));
+      dot.drawEllipse(QPointF(half + double(fx) / kSteps, half + double(fy) / kSteps), r, r);
     }
   }
-  painter->save();
-  painter->setRenderHint(QPainter::Antialiasing);
-  painter->setPen(QPen(QColor::fromRgba(kDotColor), 2 * kDotRadius * s, Qt::SolidLine, Qt::RoundCap));
-  painter->drawPoints(dots.data(), static_cast<int>(dots.size()));
-  painter->restore();
+  const auto split = [](double v, int& whole, int& step) {
+    const double quarters = std::round(v * kSteps);
+    whole = static_cast<int>(std::floor(quarters / kSteps));
+    step = static_cast<int>(quarters - whole * kSteps);
+  };
+  for (int i = 0; x0 + i * kSpacing <= right; ++i) {
+    int ix = 0, fx = 0;
+    split((x0 + i * kSpacing) * s + tx, ix, fx);
+    for (int j = 0; y0 + j * kSpacing <= bottom; ++j) {
+      int iy = 0, fy = 0;
+      split((y0 + j * kSpacing) * s + ty, iy, fy);
+      painter->drawImage(QPoint(ix - half, iy - half), stamps[fx][fy]);
+    }
+  }
 }
 
 }  // namespace korvi

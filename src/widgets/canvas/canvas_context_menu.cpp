@@ -2,22 +2,23 @@
 
 namespace korvi {
 
-MenuRow CanvasContextMenu::item(const QString& icon, const QString& label,
-                                std::function<void()> action, std::optional<QColor> color,
-                                bool disabled) {
-  return MenuRow{icon, label, disabled ? nullptr : std::move(action), color};
+MenuItem CanvasContextMenu::item(const QString& icon, const QString& label,
+                                 std::function<void()> action, std::optional<QColor> color,
+                                 bool disabled) {
+  return MenuItem{icon, label, disabled ? nullptr : std::move(action), color};
 }
 
-MenuCard* CanvasContextMenu::show(QWidget* window) const {
-  std::vector<MenuRow> rows{
+std::vector<MenuItem> CanvasContextMenu::items() const {
+  return {
       item(QStringLiteral("add_box"), QStringLiteral("Neues Struktogramm"), onNewDiagram),
       item(QStringLiteral("content_paste"), QStringLiteral("Einfügen"), onPaste, {}, !onPaste),
-      MenuRow::divider(),
-      item(QStringLiteral("delete_sweep"), QStringLiteral("Alles löschen"), onDeleteAll,
-           QColor::fromRgba(MenuCard::kDangerRed)),
+      MenuItem::divider(),
+      item(QStringLiteral("delete_sweep"), QStringLiteral("Alles löschen"), onDeleteAll, kMenuRed),
   };
-  return MenuCard::open(window, globalPosition, std::move(rows), MenuCard::OutsidePress::swallow,
-                        onDismiss);
+}
+
+ContextMenuOverlay* CanvasContextMenu::show(QWidget* anyWidget) const {
+  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), style, onDismiss);
 }
 
 }  // namespace korvi

@@ -3,11 +3,13 @@
 // The canvas menu: "Neues Struktogramm", "Einfügen", a divider and a red
 // "Alles löschen", at the pointer's window position.
 
-#include "widgets/diagram/menu_card.h"
+#include "toolkit/context_menu.h"
 
 #include <QPointF>
 
 #include <functional>
+#include <optional>
+#include <vector>
 
 class QWidget;
 
@@ -19,13 +21,16 @@ struct CanvasContextMenu {
   std::function<void()> onNewDiagram;
   std::function<void()> onPaste;  // none when pasting is not possible
   std::function<void()> onDeleteAll;
+  MenuStyle style;
 
   // One row; a disabled row has no action.
-  static MenuRow item(const QString& icon, const QString& label, std::function<void()> action,
-                      std::optional<QColor> color = {}, bool disabled = false);
+  static MenuItem item(const QString& icon, const QString& label, std::function<void()> action,
+                       std::optional<QColor> color = {}, bool disabled = false);
+  std::vector<MenuItem> items() const;
 
-  // Opens the menu over `window`; a press outside its rows only dismisses it.
-  MenuCard* show(QWidget* window) const;
+  // Opens the menu in the overlay of `anyWidget`'s window; a tap outside its
+  // items only dismisses it.
+  ContextMenuOverlay* show(QWidget* anyWidget) const;
 };
 
 }  // namespace korvi

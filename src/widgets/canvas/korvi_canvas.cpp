@@ -9,6 +9,7 @@
 #include "widgets/diagram/diagram_widget.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -223,7 +224,27 @@ void KorviCanvasState::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void KorviCanvasState::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void KorviCanvasState::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Items get their double clicks (an editor selects a word); on the empty
+  // canvas the second press counts as a press of its own.
+  if (!gesture_.isTracking()) {
+    QGraphicsView::mouseDoubleClickEvent(event);
+    if (event->isAccepted()) return;
+  }
+  gesture_.handle(event, viewport());
+  event->accept();
+}
+
+bool KorviCanvasState::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      zoomAbout(viewport()->mapFromGlobal(gesture->globalPosition()), 1 + gesture->value());
+      return true;
+    }
+  }
+  return QGraphicsView::viewportEvent(event);
+}
 
 void KorviCanvasState::mouseMoveEvent(QMouseEvent* event) {
   onPointerMove(event->position());
@@ -282,11 +303,12 @@ void KorviCanvasState::onLongPressStart(const PointerDetails& at) {
 
 // --- canvas menu ---------------------------------------------------------------
 
-MenuCard* KorviCanvasState::showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition) {
+ContextMenuOverlay* KorviCanvasState::showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition) {
   ProviderScope& scope = scope_;
   const Point at{canvasPosition.x(), canvasPosition.y()};
   CanvasContextMenu menu;
   menu.globalPosition = windowPosition;
+  menu.style = menuStyle_;
   menu.onNewDiagram = [&scope, at] {
     if (auto id = scope.read(canvasProvider).addDiagram(at, kMaxDiagrams)) {
       scope.read(uiStateProvider).selectDiagram(*id);
@@ -306,7 +328,7 @@ MenuCard* KorviCanvasState::showCanvasContextMenu(QPointF windowPosition, QPoint
     scope.read(canvasProvider).deleteAllDiagrams();
     scope.read(uiStateProvider).clearSelection();
   };
-  return menu.show(window());
+  return menu.show(this);
 }
 
 // --- edge scrolling --------------------------------------------------------------

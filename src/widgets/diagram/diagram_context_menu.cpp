@@ -2,22 +2,25 @@
 
 #include "providers/canvas_provider.h"
 #include "providers/ui_state_provider.h"
-#include "widgets/diagram/menu_card.h"
 
 #include <algorithm>
 
 namespace korvi {
 
-void DiagramContextMenu::show(QWidget* window, DiagramContextMenu menu) {
-  std::vector<MenuRow> rows{
-      {QStringLiteral("edit"), QStringLiteral("Umbenennen"), menu.onRename, {}},
-      {QStringLiteral("content_copy"), QStringLiteral("Kopieren"), menu.onCopy, {}},
-      MenuRow::divider(),
-      {QStringLiteral("delete"), QStringLiteral("Löschen"), menu.onDelete,
-       QColor::fromRgba(MenuCard::kDangerRed)},
+std::vector<MenuItem> DiagramContextMenu::items() const {
+  return {
+      MenuItem{QStringLiteral("edit"), QStringLiteral("Umbenennen"), onRename, {}},
+      MenuItem{QStringLiteral("content_copy"), QStringLiteral("Kopieren"), onCopy, {}},
+      MenuItem::divider(),
+      MenuItem{QStringLiteral("delete"), QStringLiteral("Löschen"), onDelete, kMenuRed},
   };
-  MenuCard::open(window, menu.menuPosition, std::move(rows), MenuCard::OutsidePress::passThrough,
-                 menu.onDismiss);
+}
+
+ContextMenuOverlay* DiagramContextMenu::show(QWidget* anyWidget) const {
+  ContextMenuOverlay* menu =
+      ContextMenuOverlay::open(anyWidget, menuPosition, items(), style, onDismiss);
+  if (menu) menu->setOutsideTapsPassThrough(true);
+  return menu;
 }
 
 void deleteDiagramAndReselect(ProviderScope& scope, const std::string& diagramId) {

@@ -5,6 +5,7 @@
 #include "services/export_flag.h"
 #include "toolkit/transformation.h"
 #include "widgets/diagram/diagram_selection.h"
+#include "widgets/elements/element_list_widget.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
@@ -54,7 +55,9 @@ QSizeF DiagramBodyContent::performLayout(const BoxConstraints& constraints) {
   TitleBarState* bar = frame_.titleBar();
   bar->layout(BoxConstraints::tightFor(width, TitleBarState::kHeight));
   bar->setPos(0, 0);
-  return QSizeF(width, TitleBarState::kHeight);
+  const QSizeF list = frame_.elementList()->layout(BoxConstraints::tightForWidth(width));
+  frame_.elementList()->setPos(0, TitleBarState::kHeight);
+  return QSizeF(width, TitleBarState::kHeight + list.height());
 }
 
 
@@ -144,6 +147,8 @@ DiagramWidgetState::DiagramWidgetState(ProviderScope& scope, DiagramWidget confi
 
   body_ = new DiagramBody(*this, this);
   titleBar_ = new TitleBarState(scope_, titleBarConfig(), body_->content());
+  elementList_ = new ElementListWidget(scope_, body_->content());
+  elementList_->setConfig({config_.diagram->children(), config_.diagram->id()});
   handle_ = new WidthHandle(*this, this);
   repaintKey_->attach(body_);
 
@@ -186,10 +191,10 @@ void DiagramWidgetState::update(DiagramWidget config) {
   placeOnCanvas();
   if (previous == config_.diagram) return;
   titleBar_->update(titleBarConfig());
-  if (previous->width() != config_.diagram->width() ||
-      previous->children() != config_.diagram->children()) {
-    markNeedsLayout();
+  if (previous->children() != config_.diagram->children()) {
+    elementList_->setConfig({config_.diagram->children(), config_.diagram->id()});
   }
+  if (previous->width() != config_.diagram->width()) markNeedsLayout();
 }
 
 void DiagramWidgetState::placeOnCanvas() {

@@ -9,7 +9,7 @@
 //     DiagramBody               the capture root the render registry's key reaches
 //       DiagramBodyContent      background, clips its children to the outline
 //         TitleBarState
-//         (element list)
+//         ElementListWidget   the top-level blocks
 //       DiagramBorder           drawn over the content, not clipped
 //     WidthHandle               never part of a capture
 
@@ -25,6 +25,7 @@ namespace korvi {
 class ProviderScope;
 class Transformation;
 class DiagramWidgetState;
+class ElementListWidget;
 
 struct DiagramWidget {
   DiagramPtr diagram;
@@ -121,6 +122,7 @@ class DiagramWidgetState : public LayoutItem {
   DiagramBody* body() const { return body_; }
   WidthHandle* widthHandle() const { return handle_; }
   TitleBarState* titleBar() const { return titleBar_; }  // the frame's title-bar key
+  ElementListWidget* elementList() const { return elementList_; }
   const CaptureKeyPtr& repaintKey() const { return repaintKey_; }
   ProviderScope& scope() const { return scope_; }
 
@@ -148,6 +150,7 @@ class DiagramWidgetState : public LayoutItem {
   DiagramBody* body_ = nullptr;
   WidthHandle* handle_ = nullptr;
   TitleBarState* titleBar_ = nullptr;
+  ElementListWidget* elementList_ = nullptr;
   Subscription uiSubscription_;
   Subscription exportSubscription_;
 };

@@ -333,21 +333,18 @@ double RenderAltBodyLayout::computeMaxIntrinsicHeight(double width) const {
 
 double longestWordWidth(const std::string& text, double textScale, double devicePixelRatio) {
   // Every alternative measures its whole subtree on each change; the words
-  // of a text are measured once per ratio.
-  struct Key {
-    std::string text;
+  // of a text are measured once per scale and ratio.
+  struct Known {
     double scale, ratio;
-    bool operator==(const Key&) const = default;
+    std::unordered_map<std::string, double> widths;
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& key) const noexcept {
-      return std::hash<std::string>{}(key.text) ^ (std::hash<double>{}(key.scale * 31 + key.ratio) << 1);
-    }
-  };
-  static std::unordered_map<Key, double, KeyHash> known;
-  Key key{text, textScale, devicePixelRatio};
-  if (auto it = known.find(key); it != known.end()) return it->second;
-  if (known.size() > 50000) known.clear();
+  static std::vector<Known> known;
+  auto table = std::find_if(known.begin(), known.end(), [&](const Known& k) {
+    return k.scale == textScale && k.ratio == devicePixelRatio;
+  });
+  if (table == known.end()) table = known.insert(known.end(), Known{textScale, devicePixelRatio, {}});
+  if (auto it = table->widths.find(text); it != table->widths.end()) return it->second;
+  if (table->widths.size() > 50000) table->widths.clear();
 
   double widest = 0;
   for (const QString& piece : QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -355,17 +352,17 @@ double longestWordWidth(const std::string& text, double textScale, double device
     if (devicePixelRatio > 1) width = roundCharWidthsUp(width, piece.size(), devicePixelRatio);
     widest = std::max(widest, width);
   }
-  known.emplace(std::move(key), widest);
+  table->widths.emplace(text, widest);
   return widest;
 }
 
 double measureMinWidth(const ElementList& blocks, double textScale, double devicePixelRatio) {
   if (!blocks || blocks->empty()) return kEmptyListNeed;
+  static const std::string dashes = "---";
   double result = 0;
   for (const ElementPtr& block : *blocks) {
-    double need = longestWordWidth(block->text().empty() ? std::string("---") : block->text(), textScale,
-                                   devicePixelRatio) +
-                  kTextNeed;
+    double need =
+        longestWordWidth(block->text().empty() ? dashes : block->text(), textScale, devicePixelRatio) + kTextNeed;
     switch (block->type()) {
       case KorviElementType::alternative:
         need = std::max(need, measureMinWidth(block->trueBranch(), textScale, devicePixelRatio) +
@@ -634,7 +631,11 @@ void AlternativeWidgetState::setConfig(const AlternativeWidget& config) {
   configured_ = true;
   if (!config_.element) return;
   buildParts();
-  const QString condition = QString::fromStdString(config_.element->text());
+  if (newElement && config_.element->text() != conditionText_) {
+    conditionText_ = config_.element->text();
+    condition_ = QString::fromStdString(conditionText_);
+  }
+  const QString& condition = condition_;
   if (!showsBranches()) {
     // The deepest level shows the header alone, apex in the middle.
     if (header_) header_->setConfig({condition, 0.0, std::nullopt, 1.0});
@@ -737,7 +738,7 @@ QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) 
   trueWidth_ = std::clamp(custom.value_or(defaultSplit), minTrue_, upper);
   totalWidth_ = avail ? *avail : std::max(2 * trueWidth_, 2 * kNarrow);
   apexX_ = altHeaderApexX(totalWidth_, custom);
-  const QString condition = QString::fromStdString(config_.element->text());
+  const QString& condition = condition_;
   if (editorBox_) {
     headerHeight_ = altHeaderLayout(condition, 1.0, totalWidth_, apexX_).height;
     editorBox_->setBoxHeight(headerHeight_);

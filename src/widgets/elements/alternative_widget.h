@@ -229,6 +229,8 @@ class AlternativeWidgetState : public LayoutItem {
   double headerHeight_ = kAltHeaderMinHeight;
   std::optional<double> dragTrueWidth_;
   std::optional<InsertBranch> hoveredBranch_;
+  std::string conditionText_;
+  QString condition_;
 
   RenderAltHeader* header_ = nullptr;
   AltEditorBox* editorBox_ = nullptr;

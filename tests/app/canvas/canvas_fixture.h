@@ -12,7 +12,7 @@
 #include "toolkit/transformation.h"
 #include "widgets/canvas/korvi_canvas.h"
 #include "widgets/diagram/diagram_widget.h"
-#include "widgets/diagram/menu_card.h"
+#include "toolkit/context_menu.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -22,6 +22,10 @@
 #include <memory>
 
 namespace korvi::testing {
+
+// Rows of the canvas menu and of the diagram menu.
+enum CanvasMenuRow { kNewDiagram = 0, kPaste = 1, kDeleteAll = 3 };
+enum DiagramMenuRow { kRename = 0, kCopy = 1, kDelete = 3 };
 
 inline Platform fakePlatform() {
   Platform platform;
@@ -88,17 +92,20 @@ class CanvasFixture : public ::testing::Test {
   // The view position of a canvas point.
   QPointF viewPoint(QPointF canvasPoint) { return transformation.toView(canvasPoint); }
 
-  MenuCard* openMenu() { return canvas->findChild<MenuCard*>(); }
-  void choose(MenuCard* menu, const QString& label) {
-    QWidget* row = menu->rowWidget(label);
-    ASSERT_NE(row, nullptr) << label.toStdString();
-    const QPointF centre = QRectF(row->rect()).center();
-    send(row, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
-    send(row, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
-    QCoreApplication::processEvents();
+  // The topmost open menu, or nullptr.
+  ContextMenuOverlay* openMenu() {
+    ContextMenuOverlay* found = nullptr;
+    for (auto* menu : canvas->window()->findChildren<ContextMenuOverlay*>()) {
+      if (menu->isOpen()) found = menu;
+    }
+    return found;
   }
-  void closeMenus() {
-    for (MenuCard* menu : canvas->findChildren<MenuCard*>()) menu->close();
+  // A primary tap on row `row` of the menu (dividers count).
+  void choose(ContextMenuOverlay* menu, int row) {
+    ASSERT_NE(menu, nullptr);
+    const QPointF centre = menu->mapFrom(canvas->window(), menu->rowRect(row).center().toPoint());
+    send(menu, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    send(menu, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
     QCoreApplication::processEvents();
   }
 

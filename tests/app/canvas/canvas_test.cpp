@@ -18,10 +18,10 @@ TEST_F(CanvasMenuTest, NewDiagramLandsAtThePointerInCanvasUnitsAndIsSelected) {
   transformation.setMatrix(QTransform(2, 0, 0, 2, 100, 50));
   settle();
   click(QPointF(500, 300), Qt::RightButton);
-  MenuCard* menu = openMenu();
+  ContextMenuOverlay* menu = openMenu();
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->pos(), QPoint(500, 300));  // top-left at the pointer's window position
-  choose(menu, "Neues Struktogramm");
+  EXPECT_EQ(menu->cardRect().topLeft(), QPointF(500, 300));  // at the pointer's window position
+  choose(menu, kNewDiagram);
 
   ASSERT_EQ(diagrams().size(), 2u);
   const auto& added = *diagrams().back();
@@ -36,7 +36,7 @@ TEST_F(CanvasMenuTest, NewDiagramAtTheLimitChangesNothing) {
   const auto before = document().state();
   const auto selection = ui().state()->selectedDiagramId();
   canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10));
-  choose(openMenu(), "Neues Struktogramm");
+  choose(openMenu(), kNewDiagram);
   EXPECT_EQ(document().state(), before);
   EXPECT_EQ(ui().state()->selectedDiagramId(), selection);
 }
@@ -48,7 +48,7 @@ TEST_F(CanvasMenuTest, DeleteAllOnAnEmptyDocumentAddsNoUndoStepAndClearsTheSelec
   const auto empty = document().state();
 
   canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10));
-  choose(openMenu(), "Alles löschen");
+  choose(openMenu(), kDeleteAll);
   EXPECT_EQ(document().state(), empty);
   EXPECT_FALSE(ui().state()->selectedDiagramId().has_value());
   document().undo();
@@ -59,14 +59,14 @@ TEST_F(CanvasMenuTest, DeleteAllOnAnEmptyDocumentAddsNoUndoStepAndClearsTheSelec
 TEST_F(CanvasMenuTest, DeleteAllRemovesEveryDiagramInOneUndoStep) {
   loadDiagrams(3);
   canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10));
-  choose(openMenu(), "Alles löschen");
+  choose(openMenu(), kDeleteAll);
   EXPECT_TRUE(diagrams().empty());
   EXPECT_FALSE(ui().state()->selectedDiagramId().has_value());
   document().undo();
   EXPECT_EQ(diagrams().size(), 3u);
 }
 
-TEST_F(CanvasMenuTest, PasteIsEnabledOnlyWhileTheClipboardHoldsADiagram) {
+TEST_F(CanvasMenuTest, PasteWorksOnlyWhileTheClipboardHoldsADiagram) {
   const auto source = diagrams().front();
   struct Case {
     const char* name;
@@ -80,18 +80,17 @@ TEST_F(CanvasMenuTest, PasteIsEnabledOnlyWhileTheClipboardHoldsADiagram) {
   };
   for (const auto& c : cases) {
     c.fill();
-    MenuCard* menu = canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10));
-    EXPECT_EQ(menu->isRowEnabled("Einfügen"), c.enabled) << c.name;
-    EXPECT_TRUE(menu->isRowEnabled("Neues Struktogramm")) << c.name;
-    EXPECT_TRUE(menu->isRowEnabled("Alles löschen")) << c.name;
-    closeMenus();
+    const std::size_t before = diagrams().size();
+    choose(canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10)), kPaste);
+    EXPECT_EQ(diagrams().size(), before + (c.enabled ? 1 : 0)) << c.name;
+    EXPECT_EQ(openMenu(), nullptr) << c.name;  // a disabled row counts as a tap outside
   }
 }
 
 TEST_F(CanvasMenuTest, PastePlacesTheCopyAtTheMenuPointAndSelectsIt) {
   clipboard().copyDiagram(diagrams().front());
   canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(300, 200));
-  choose(openMenu(), "Einfügen");
+  choose(openMenu(), kPaste);
   ASSERT_EQ(diagrams().size(), 2u);
   EXPECT_EQ(diagrams().back()->position(), (Point{300, 200}));
   EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams().back()->id());
@@ -115,6 +114,23 @@ TEST_F(CanvasMenuTest, SecondaryClickWhileEditingOpensNoMenuButALongPressDoes) {
   QTest::qWait(650);
   EXPECT_NE(openMenu(), nullptr);
   release(kEmptySpot);
+}
+
+TEST_F(CanvasMenuTest, BothMenusTakeTheCanvasMenuColours) {
+  MenuStyle style;
+  style.background = QColor(0x20, 0x40, 0x60);
+  canvas->setMenuStyle(style);
+  for (QPointF at : {QPointF(600, 400), viewPoint(QPointF(240, 54))}) {  // empty canvas, a title bar
+    click(at, Qt::RightButton);
+    ContextMenuOverlay* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    const QImage shot = canvas->window()->grab().toImage();
+    // Inside the card, right of the widest label and below the first row's text.
+    const QPoint probe = (menu->cardRect().topRight() + QPointF(-6, 20)).toPoint();
+    EXPECT_EQ(QColor(shot.pixel(probe)), style.background) << at.x();
+    menu->close();
+    QCoreApplication::processEvents();
+  }
 }
 
 using CanvasTapTest = CanvasFixture;

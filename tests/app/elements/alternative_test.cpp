@@ -6,6 +6,7 @@
 #include "widgets/elements/element_renderer.h"
 #include "widgets/elements/loop_widgets.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,6 +147,11 @@ TEST_F(Alternatives, EmptyBranchesShowTheDiagonalPlaceholder) {
   ASSERT_EQ(alt.trueList()->entries().size(), 1u);
   EXPECT_EQ(alt.trueList()->entries()[0].kind, ElementListWidget::EntryKind::placeholder);
   EXPECT_EQ(alt.size(), QSizeF(300, 72));
+
+  // Beside a taller branch the box reaches down to the common bottom line.
+  AlternativeWidgetState& uneven = show(alternative("wenn", {}, instructions(3)));
+  const LayoutItem* box = uneven.trueList()->entries()[0].item;
+  EXPECT_EQ(box->size(), QSizeF(150, 90));
 }
 
 TEST_F(Alternatives, HeaderGrowsWithTheConditionAndMovesTheHandle) {
@@ -192,6 +198,33 @@ TEST_F(Alternatives, SplitDragFollowsThePointerAndCommitsOnce) {
   view().endSplitDrag();
   EXPECT_EQ(published, started);
   EXPECT_GE(started, settled);
+}
+
+TEST_F(Alternatives, HandleTakesAPointerDragInsideItsCircle) {
+  frames.load({diagramOf({alternative("wenn", instructions(1), instructions(1))})});
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
+  int splits = 0;
+  const Subscription counting = frames.canvas().listen([&](const CanvasStatePtr& before, const CanvasStatePtr& after) {
+    if (before->diagrams()->at(0)->zIndex() == after->diagrams()->at(0)->zIndex()) ++splits;
+  });
+  const auto viewPoint = [&](QPointF scenePoint) { return window.toView(scenePoint); };
+  const QPointF centre = view().splitHandle()->scenePos() + QPointF(8, 8);
+
+  // A press in the square's corner, outside the circle, takes no drag.
+  QTest::mousePress(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-7, -7)));
+  QTest::mouseMove(window.viewport(), viewPoint(centre + QPointF(-47, -7)));
+  QTest::mouseRelease(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-47, -7)));
+  EXPECT_EQ(view().dragTrueWidth(), std::nullopt);
+  EXPECT_EQ(splits, 0);
+
+  QTest::mousePress(window.viewport(), Qt::LeftButton, {}, viewPoint(centre));
+  QTest::mouseMove(window.viewport(), viewPoint(centre + QPointF(-20, 0)));
+  QTest::mouseMove(window.viewport(), viewPoint(centre + QPointF(-40, 3)));
+  EXPECT_EQ(view().dragTrueWidth(), 110);
+  QTest::mouseRelease(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-40, 3)));
+  EXPECT_EQ(splits, 1);
+  EXPECT_EQ(frames.diagram(0)->children()->at(0)->customTrueWidth(), 110);
 }
 
 TEST_F(Alternatives, SplitCannotMoveWhenBothBranchesNeedTheWholeWidth) {

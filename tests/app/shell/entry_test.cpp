@@ -31,13 +31,14 @@ TEST(EntryPoint, FillsTheRootViewWithTheEditorInGermanAndIgnoresTheArguments) {
   // Qt's own texts come in German.
   EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
 
-  // The window that shows the editor carries its title.
+  // The application has its title; the runner's window keeps its own.
+  EXPECT_EQ(app->windowTitle(), "Korvi-Designer");
   QWidget window;
   window.setWindowTitle("korvi_designer");
   (new QVBoxLayout(&window))->addWidget(root);
   window.show();
   QApplication::processEvents();
-  EXPECT_EQ(window.windowTitle(), "Korvi-Designer");
+  EXPECT_EQ(window.windowTitle(), "korvi_designer");
 
   delete root;  // as the engine's view goes: the editor and its state with it
   EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");

@@ -5,7 +5,9 @@
 
 #include "main.h"
 #include "shell_fixture.h"
+#include "toolkit/layout_item.h"
 #include "widgets/canvas/korvi_canvas.h"
+#include "widgets/elements/drop_zone.h"
 #include "widgets/sidebar/sidebar_widget.h"
 #include "widgets/tutorial/tutorial_keys.h"
 
@@ -135,6 +137,72 @@ TEST_F(MainScreenLayout, PaletteDragDrivesTheCanvasEdgeScrollUntilReleasedAnywhe
   EXPECT_FALSE(canvas->isEdgeScrolling());
   EXPECT_FALSE(scope->read(uiStateProvider).state()->isDraggingFromSidebar());
   EXPECT_EQ(testing::blockCount(*scope), 0);
+}
+
+// A palette drag from the main screen's palette onto its canvas.
+class MainScreenDrop : public MainScreenLayout {
+ protected:
+  void SetUp() override {
+    MainScreenLayout::SetUp();
+    showAt(800, 500);
+    scope->read(uiStateProvider).selectDiagram(testing::firstDiagramId(*scope));
+    tile = screen->sidebar()->tiles().at(1);  // "Schleife"
+    testing::sendMouse(tile, QEvent::MouseButtonPress, QPoint(10, 10));
+    moveTo(QPoint(100, 300));
+    ASSERT_TRUE(dragging());
+    LayoutItem::flushLayout();
+  }
+  auto* canvas() const { return static_cast<KorviCanvasState*>(screen->canvas()); }
+  bool dragging() const { return scope->read(uiStateProvider).state()->isDraggingFromSidebar(); }
+  void moveTo(QPoint screenPoint) {
+    testing::sendMouse(tile, QEvent::MouseMove, tile->mapFrom(screen.get(), screenPoint));
+  }
+  void releaseAt(QPoint screenPoint) {
+    testing::sendMouse(tile, QEvent::MouseButtonRelease, tile->mapFrom(screen.get(), screenPoint));
+  }
+  // A drop zone for the diagram's top-level list on the canvas, as the selected
+  // diagram shows them during a palette drag; its centre in screen coordinates.
+  QPoint addZone() {
+    zone = new DropZoneState(*scope);
+    DropZone config;
+    config.insertPosition = {testing::firstDiagramId(*scope), std::nullopt, InsertBranch::root, 0};
+    config.isDraggingFromSidebar = true;
+    zone->setConfig(config);
+    canvas()->scene()->addItem(zone);
+    zone->setPos(300, 200);
+    zone->setRootConstraints(BoxConstraints::tightFor(200, 16));
+    LayoutItem::flushLayout();
+    const QPoint view = canvas()->mapFromScene(zone->sceneBoundingRect().center());
+    return screen->mapFromGlobal(canvas()->viewport()->mapToGlobal(view));
+  }
+
+  SidebarTileState* tile = nullptr;
+  DropZoneState* zone = nullptr;
+};
+
+TEST_F(MainScreenDrop, ZoneUnderThePointerIsHoveredAndTakesTheDropAsTheTileKind) {
+  const QPoint centre = addZone();
+  moveTo(centre);
+  EXPECT_TRUE(zone->isHovered());
+  moveTo(QPoint(600, 400));
+  EXPECT_FALSE(zone->isHovered());
+  moveTo(centre);
+  releaseAt(centre);
+  ASSERT_EQ(testing::blockCount(*scope), 1);
+  const ElementPtr block =
+      scope->read(canvasProvider).state()->diagrams()->front()->children()->front();
+  EXPECT_EQ(block->type(), KorviElementType::loopWhile);
+  EXPECT_EQ(block->text(), "Wiederhole solange ...");
+  EXPECT_FALSE(dragging());
+  EXPECT_FALSE(canvas()->isEdgeScrolling());
+}
+
+TEST_F(MainScreenDrop, DropOnTheCanvasAwayFromZonesAddsNothing) {
+  addZone();
+  moveTo(QPoint(600, 400));
+  releaseAt(QPoint(600, 400));
+  EXPECT_EQ(testing::blockCount(*scope), 0);
+  EXPECT_FALSE(dragging());
 }
 
 }  // namespace

@@ -166,5 +166,13 @@ TEST_F(Shortcuts, ViewNearerTheFocusKeepsKeysItHandlesAndPassesTheRest) {
   EXPECT_FALSE(pasteMode());
 }
 
+TEST_F(Shortcuts, BindingsActWithTheFocusOnTheCanvas) {
+  clipboard().copy(deep, diagram);
+  press(Qt::Key_V, Qt::ControlModifier, false, screen->canvas());
+  EXPECT_TRUE(pasteMode());
+  press(Qt::Key_Escape, Qt::NoModifier, false, screen->canvas());
+  EXPECT_FALSE(pasteMode());
+}
+
 }  // namespace
 }  // namespace korvi

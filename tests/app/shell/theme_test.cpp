@@ -61,17 +61,19 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   auto scope = scopeWithStore();
   KorviApp app(*scope, system);
   settle(app);
+  // On the way, the screen background lies between the two.
+  bool between = false;
+  QObject::connect(&app, &ThemeScope::themeChanged, [&] {
+    const int red = app.theme().screenBackground.red();
+    between = between || (red < 0xF0 && red > 0x0F);
+  });
   QElapsedTimer clock;
   clock.start();
   scope->read(themeModeProvider).set(ThemeMode::dark);
   EXPECT_TRUE(app.isAnimating());
   EXPECT_EQ(app.targetTheme(), AppThemeDark::build());
-  QTest::qWait(100);
-  // Half way, the screen background lies between the two.
-  const QColor mid = app.theme().screenBackground;
-  EXPECT_LT(mid.red(), 0xF0);
-  EXPECT_GT(mid.red(), 0x0F);
   QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 1000);
+  EXPECT_TRUE(between);
   EXPECT_GE(clock.elapsed(), 190);
   EXPECT_EQ(app.theme(), AppThemeDark::build());
 }

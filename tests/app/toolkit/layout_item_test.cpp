@@ -208,5 +208,40 @@ TEST(LayoutItem, ChildrenMadeDuringLayoutNeedNoSecondPass) {
   EXPECT_EQ(root.layouts, 2);
 }
 
+// Notes whether it was clean each time it was painted.
+class PaintProbe : public Leaf {
+ public:
+  using Leaf::Leaf;
+  int paints = 0;
+  int dirtyPaints = 0;
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {
+    ++paints;
+    if (needsLayout() || (layoutParent() && layoutParent()->needsLayout())) ++dirtyPaints;
+  }
+};
+
+TEST(LayoutItem, ViewsNeverPaintADirtyTree) {
+  QGraphicsScene scene(0, 0, 200, 200);
+  auto* root = new Column;
+  auto* probe = new PaintProbe(root);
+  scene.addItem(root);
+  root->setRootConstraints(BoxConstraints::tightForWidth(150));
+  QGraphicsView view(&scene);
+  view.resize(220, 220);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (int i = 0; i < 5; ++i) {
+    const int before = probe->paints;
+    probe->wanted = {40, 20.0 + 10 * i};
+    // Either order of "repaint" and "relayout" requests, as views make them.
+    if (i % 2 == 0) probe->update();
+    probe->markNeedsLayout();
+    if (i % 2 == 1) probe->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->paints > before; }, 1000));
+  }
+  EXPECT_EQ(probe->dirtyPaints, 0);
+  EXPECT_EQ(root->size().height(), 60);
+}
+
 }  // namespace
 }  // namespace korvi
