@@ -7,6 +7,7 @@
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -101,7 +102,22 @@ QByteArray encodePng(const QImage& image) {
   return bytes;
 }
 
+// Qt refuses to decode images above 128 MB by default, and a tall diagram at
+// three pixels per unit is larger than that (999 blocks: some 300 MB). Decoding
+// happens here and in the clipboard plug-in of the same process, so the limit is
+// raised for the process once.
+void allowLargeImages() {
+  static const bool raised = [] {
+    constexpr int kLimitMiB = 2048;
+    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kLimitMiB)
+      QImageReader::setAllocationLimit(kLimitMiB);
+    return true;
+  }();
+  (void)raised;
+}
+
 QImage decodePng(const QByteArray& png) {
+  allowLargeImages();
   QImage image;
   if (!image.loadFromData(png, "PNG")) throw std::runtime_error("not a PNG image");
   return image;
@@ -199,16 +215,24 @@ QImage ExportService::renderItem(QGraphicsItem* item, double pixelRatio) {
 
 void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio,
                                  std::function<void(std::optional<QByteArray>)> done) {
+  captureImage(diagramId, pixelRatio, [done = std::move(done)](std::optional<Capture> capture) {
+    done(capture ? std::optional<QByteArray>(std::move(capture->png)) : std::nullopt);
+  });
+}
+
+void ExportService::captureImage(const std::string& diagramId, double pixelRatio,
+                                 std::function<void(std::optional<Capture>)> done) {
+  allowLargeImages();
   const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(diagramId);
   if (!key || !isDrawn(key->item())) {
     done(std::nullopt);
     return;
   }
-  struct Capture {
-    std::function<void(std::optional<QByteArray>)> done;
+  struct Pending {
+    std::function<void(std::optional<Capture>)> done;
     bool finished = false;
   };
-  auto capture = std::make_shared<Capture>(Capture{std::move(done)});
+  auto capture = std::make_shared<Pending>(Pending{std::move(done)});
   const auto fail = [capture](const QString& error) {
     if (std::exchange(capture->finished, true)) return;
     exportingNotifier().set(false);
@@ -222,11 +246,14 @@ void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio
     try {
       QGraphicsItem* item = key->item();
       if (!item) throw std::runtime_error("the diagram's frame went away");
-      const QImage image = renderItem(item, pixelRatio);
+      QImage image = renderItem(item, pixelRatio);
       capture->finished = true;
       exportingNotifier().set(false);
       QByteArray png = encodePng(image);
-      capture->done(png.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(png)));
+      if (png.isEmpty())
+        capture->done(std::nullopt);
+      else
+        capture->done(Capture{std::move(image), std::move(png)});
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
@@ -235,7 +262,10 @@ void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio
 }
 
 QByteArray ExportService::compositeOnWhite(const QByteArray& png) {
-  const QImage image = decodePng(png);
+  return compositeOnWhite(decodePng(png));
+}
+
+QByteArray ExportService::compositeOnWhite(const QImage& image) {
   QImage white(image.size(), QImage::Format_RGB32);
   white.fill(Qt::white);
   QPainter painter(&white);
@@ -282,15 +312,15 @@ void ExportService::putOnClipboard(const QByteArray& png, std::function<void(QSt
 
 void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
                                            std::function<void(ClipboardCopy)> done) {
-  captureAsPng(diagram->id(), kClipboardPixelRatio,
-               [done = std::move(done)](std::optional<QByteArray> png) {
-                 if (!png) {
+  captureImage(diagram->id(), kClipboardPixelRatio,
+               [done = std::move(done)](std::optional<Capture> capture) {
+                 if (!capture) {
                    done(ClipboardCopy::captureFailed);
                    return;
                  }
                  QByteArray white;
                  try {
-                   white = compositeOnWhite(*png);
+                   white = compositeOnWhite(std::exchange(capture->image, QImage()));
                  } catch (const std::exception&) {
                    done(ClipboardCopy::failed);
                    return;
@@ -305,8 +335,8 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
   auto finish = std::make_shared<std::function<void()>>([done = std::move(done)] {
     if (done) done();
   });
-  captureAsPng(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<QByteArray> png) {
-    if (!png) {
+  captureImage(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<Capture> capture) {
+    if (!capture) {
       qDebug().noquote() << "PNG export: failed to capture diagram" << quoted(diagram->title());
       (*finish)();
       return;
@@ -315,13 +345,13 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
                          QStringLiteral(".png");
     QByteArray white;
     try {
-      white = compositeOnWhite(*png);
+      white = compositeOnWhite(std::exchange(capture->image, QImage()));
     } catch (const std::exception&) {
       (*finish)();
       return;
     }
     // Every PNG export also puts the picture on the clipboard, before the dialog.
-    putOnClipboard(white, [png = std::move(*png), name, finish](const QString& error) {
+    putOnClipboard(white, [png = std::move(capture->png), name, finish](const QString& error) {
       if (!error.isEmpty()) {
         (*finish)();
         return;
