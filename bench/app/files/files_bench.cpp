@@ -130,6 +130,24 @@ struct Canvas {
   }
 };
 
+// Runs the PDF export into a temporary file; peak memory counts from the start.
+void measurePdfExport(benchmark::State& state, const std::vector<DiagramPtr>& diagrams) {
+  QTemporaryDir dir;
+  auto dialogs = std::make_shared<Dialogs>();
+  dialogs->path = dir.filePath("all.pdf");
+  auto previous = setFileDialogs(dialogs);
+  const double before = currentMiB();
+  resetPeak();
+  for (auto _ : state) {
+    bool done = false;
+    ExportService::exportAllAsPdf(diagrams, [&] { done = true; });
+    waitUntil([&] { return done; });
+  }
+  state.counters["peak_MiB_above_start"] = peakMiB() - before;
+  state.counters["pdf_MiB"] = static_cast<double>(QFile(dialogs->path).size()) / (1 << 20);
+  setFileDialogs(previous);
+}
+
 void BM_PngCapture999Blocks(benchmark::State& state) {
   Canvas canvas;
   canvas.add("big", 999, {0, 0});
@@ -172,20 +190,7 @@ void BM_PdfExport200Diagrams(benchmark::State& state) {
                                             DiagramOptions{.id = id, .title = "Diagramm"}));
   }
   LayoutItem::flushLayout();
-  QTemporaryDir dir;
-  auto dialogs = std::make_shared<Dialogs>();
-  dialogs->path = dir.filePath("all.pdf");
-  auto previous = setFileDialogs(dialogs);
-  const double before = currentMiB();
-  resetPeak();
-  for (auto _ : state) {
-    bool done = false;
-    ExportService::exportAllAsPdf(diagrams, [&] { done = true; });
-    waitUntil([&] { return done; });
-  }
-  state.counters["peak_MiB_above_start"] = peakMiB() - before;
-  state.counters["pdf_MiB"] = static_cast<double>(QFile(dialogs->path).size()) / (1 << 20);
-  setFileDialogs(previous);
+  measurePdfExport(state, diagrams);
 }
 BENCHMARK(BM_PdfExport200Diagrams)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -261,21 +266,7 @@ void BM_PdfExportReal200Diagrams(benchmark::State& state) {
   }
   canvas.settle();
   const DiagramList diagrams = canvas.document().state()->diagrams();
-  QTemporaryDir dir;
-  auto dialogs = std::make_shared<Dialogs>();
-  dialogs->path = dir.filePath("all.pdf");
-  auto previous = setFileDialogs(dialogs);
-  const double before = currentMiB();
-  resetPeak();
-  for (auto _ : state) {
-    bool done = false;
-    ExportService::exportAllAsPdf(std::vector<DiagramPtr>(diagrams->begin(), diagrams->end()),
-                                  [&] { done = true; });
-    waitUntil([&] { return done; });
-  }
-  state.counters["peak_MiB_above_start"] = peakMiB() - before;
-  state.counters["pdf_MiB"] = static_cast<double>(QFile(dialogs->path).size()) / (1 << 20);
-  setFileDialogs(previous);
+  measurePdfExport(state, std::vector<DiagramPtr>(diagrams->begin(), diagrams->end()));
 }
 BENCHMARK(BM_PdfExportReal200Diagrams)->Unit(benchmark::kMillisecond)->Iterations(2);
 
