@@ -1,6 +1,7 @@
 #include "services/export_service.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -121,6 +123,23 @@ QImage decodePng(const QByteArray& png) {
   QImage image;
   if (!image.loadFromData(png, "PNG")) throw std::runtime_error("not a PNG image");
   return image;
+}
+
+// Runs `work` on a pool thread and hands its result (none when it threw) to
+// `done` on the UI thread. Encoding and compositing touch no views, so the
+// window stays usable while a large picture is encoded.
+template <class Result>
+void offUiThread(std::function<Result()> work, std::function<void(std::optional<Result>)> done) {
+  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)] {
+    std::optional<Result> result;
+    try {
+      result = work();
+    } catch (...) {
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done, result]() mutable { done(std::move(result)); },
+        Qt::QueuedConnection);
+  });
 }
 
 // Writes the file; a failure ends the export without a message.
@@ -249,11 +268,13 @@ void ExportService::captureImage(const std::string& diagramId, double pixelRatio
       QImage image = renderItem(item, pixelRatio);
       capture->finished = true;
       exportingNotifier().set(false);
-      QByteArray png = encodePng(image);
-      if (png.isEmpty())
-        capture->done(std::nullopt);
-      else
-        capture->done(Capture{std::move(image), std::move(png)});
+      offUiThread<Capture>(
+          [image] {
+            QByteArray png = encodePng(image);
+            if (png.isEmpty()) throw std::runtime_error("the encoder gave nothing");
+            return Capture{image, std::move(png)};
+          },
+          [capture](std::optional<Capture> result) { capture->done(std::move(result)); });
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
@@ -318,16 +339,17 @@ void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
                    done(ClipboardCopy::captureFailed);
                    return;
                  }
-                 QByteArray white;
-                 try {
-                   white = compositeOnWhite(std::exchange(capture->image, QImage()));
-                 } catch (const std::exception&) {
-                   done(ClipboardCopy::failed);
-                   return;
-                 }
-                 putOnClipboard(white, [done](const QString& error) {
-                   done(error.isEmpty() ? ClipboardCopy::copied : ClipboardCopy::failed);
-                 });
+                 offUiThread<QByteArray>(
+                     [image = capture->image] { return compositeOnWhite(image); },
+                     [done](std::optional<QByteArray> white) {
+                       if (!white) {
+                         done(ClipboardCopy::failed);
+                         return;
+                       }
+                       putOnClipboard(*white, [done](const QString& error) {
+                         done(error.isEmpty() ? ClipboardCopy::copied : ClipboardCopy::failed);
+                       });
+                     });
                });
 }
 
@@ -343,25 +365,27 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
     }
     const QString name = sanitizeFileName(QString::fromStdString(diagram->title())) +
                          QStringLiteral(".png");
-    QByteArray white;
-    try {
-      white = compositeOnWhite(std::exchange(capture->image, QImage()));
-    } catch (const std::exception&) {
-      (*finish)();
-      return;
-    }
-    // Every PNG export also puts the picture on the clipboard, before the dialog.
-    putOnClipboard(white, [png = std::move(capture->png), name, finish](const QString& error) {
-      if (!error.isEmpty()) {
-        (*finish)();
-        return;
-      }
-      fileDialogs().saveFile(QStringLiteral("PNG exportieren"), name, QStringLiteral("png"),
-                             [png, finish](std::optional<QString> path) {
-                               if (path) writeQuietly(*path, png);
-                               (*finish)();
-                             });
-    });
+    offUiThread<QByteArray>(
+        [image = capture->image] { return compositeOnWhite(image); },
+        [png = std::move(capture->png), name, finish](std::optional<QByteArray> white) {
+          if (!white) {
+            (*finish)();
+            return;
+          }
+          // Every PNG export also puts the picture on the clipboard, before the dialog.
+          putOnClipboard(*white, [png, name, finish](const QString& error) {
+            if (!error.isEmpty()) {
+              (*finish)();
+              return;
+            }
+            fileDialogs().saveFile(QStringLiteral("PNG exportieren"), name,
+                                   QStringLiteral("png"),
+                                   [png, finish](std::optional<QString> path) {
+                                     if (path) writeQuietly(*path, png);
+                                     (*finish)();
+                                   });
+          });
+        });
   });
 }
 

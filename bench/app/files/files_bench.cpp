@@ -11,8 +11,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -241,12 +244,22 @@ void BM_PngExportReal999Blocks(benchmark::State& state) {
       [](const std::string&, codec::Bytes, std::function<void(std::optional<codec::Bytes>)> reply) {
         reply(codec::encodeSuccess(codec::Value()));
       });
+  // The longest time the event loop did not get to run during an export.
+  QElapsedTimer sinceTick;
+  qint64 longestStall = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longestStall = std::max(longestStall, sinceTick.restart());
+  });
+  ticker.start(5);
   for (auto _ : state) {
     bool done = false;
+    sinceTick.start();
     ExportService::exportDiagramAsPng(canvas.document().state()->diagrams()->front(),
                                       [&] { done = true; });
     waitUntil([&] { return done; });
   }
+  state.counters["longest_stall_ms"] = static_cast<double>(longestStall);
   const QImage written(dialogs->path);
   state.counters["width_px"] = written.width();
   state.counters["height_px"] = written.height();
