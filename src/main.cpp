@@ -26,7 +26,8 @@
 #include "state/provider.h"
 #include "theme/app_theme_dark.h"
 #include "toolkit/text.h"
-#include "widgets/canvas_placeholder.h"
+#include "widgets/canvas/korvi_canvas.h"
+#include "widgets/elements/drop_zone.h"
 #include "widgets/sidebar/sidebar_widget.h"
 #include "widgets/toolbar/toolbar_widget.h"
 #include "widgets/tutorial/tutorial_keys.h"
@@ -90,6 +91,50 @@ ElementPtr findElement(const ElementList& elements, const std::string& id) {
   return nullptr;
 }
 
+// The palette's drag holds the mouse, so it reports to the canvas: moves while
+// the pointer is over the canvas (for edge scrolling and the hovered drop zone),
+// every release (so that edge scrolling stops), and the drop to the drop zone
+// under the pointer.
+PaletteDragTarget paletteDragRouter(KorviCanvasState* canvas) {
+  struct Router {
+    KorviCanvasState* canvas;
+    DropZoneState* hovered = nullptr;
+
+    // The zone under a global position that takes the drop, if the pointer is over the canvas.
+    DropZoneState* zoneAt(QPoint global, QPoint* viewPosition = nullptr) const {
+      const QPoint local = canvas->viewport()->mapFromGlobal(global);
+      if (viewPosition) *viewPosition = local;
+      if (!canvas->viewport()->rect().contains(local)) return nullptr;
+      return DropZoneState::paletteTargetAt(*canvas->scene(), canvas->mapToScene(local));
+    }
+    // Lists rebuild while the drag runs; a zone that went is not told anything.
+    void leaveHovered(DropZoneState* next) {
+      if (hovered && hovered != next &&
+          canvas->scene()->items().contains(static_cast<QGraphicsItem*>(hovered)))
+        hovered->paletteDragLeave();
+      hovered = next;
+    }
+  };
+  auto router = std::make_shared<Router>(Router{canvas});
+  PaletteDragTarget target;
+  target.pointerMove = [router](QPoint global) {
+    QPoint local;
+    DropZoneState* zone = router->zoneAt(global, &local);
+    router->leaveHovered(zone);
+    if (zone) zone->paletteDragMove();
+    if (router->canvas->viewport()->rect().contains(local))
+      router->canvas->onPaletteDragMove(local);
+  };
+  target.pointerRelease = [router](QPoint) { router->canvas->onPaletteDragRelease(); };
+  target.drop = [router](QPoint global, KorviElementType type) {
+    DropZoneState* zone = router->zoneAt(global);
+    router->leaveHovered(zone);
+    router->hovered = nullptr;
+    return zone && zone->paletteDrop(type);
+  };
+  return target;
+}
+
 }  // namespace
 
 MainScreenState::MainScreenState(ProviderScope& scope, QWidget* parent)
@@ -98,26 +143,11 @@ MainScreenState::MainScreenState(ProviderScope& scope, QWidget* parent)
   toolbar_ = new ToolbarWidget(scope_, transformation_, content_);
   sidebar_ = new SidebarWidget(scope_, false);
   sidebarKeyed_ = new KeyedView(TutorialKeys::sidebar(), sidebar_, content_);
-  auto* canvas = new CanvasPlaceholder;
+  auto* canvas = new KorviCanvasState(scope_, KorviCanvas{&transformation_});
   canvas_ = canvas;
   canvasKeyed_ = new KeyedView(TutorialKeys::canvas(), canvas, content_);
 
-  // The palette's drag reaches the canvas's pointer hooks while the pointer is
-  // over it; the release always does, so that edge scrolling stops.
-  PaletteDragTarget target;
-  target.pointerMove = [canvas](QPoint global) {
-    const QPoint local = canvas->mapFromGlobal(global);
-    if (canvas->rect().contains(local)) canvas->onPaletteDragMove(local);
-  };
-  target.pointerRelease = [canvas](QPoint global) {
-    canvas->onPaletteDragRelease(canvas->mapFromGlobal(global));
-  };
-  target.drop = [canvas](QPoint global, KorviElementType type) {
-    const QPoint local = canvas->mapFromGlobal(global);
-    return canvas->rect().contains(local) &&
-           canvas->dropPaletteBlock(local, static_cast<int>(type));
-  };
-  sidebar_->setDragTarget(std::move(target));
+  sidebar_->setDragTarget(paletteDragRouter(canvas));
 
   tourLayer_ = new TourLayer(this);
   tourLayer_->raise();
@@ -199,6 +229,7 @@ void MainScreenState::handleEscape() {
 
 KorviApp::KorviApp(ProviderScope& scope, SystemColorScheme& system, QWidget* parent)
     : ThemeScope(parent), scope_(scope), system_(system) {
+  // The application's title; the window that hosts the editor keeps the runner's own.
   setWindowTitle(QString::fromLatin1(kTitle));
   setLocale(QLocale(QLocale::German, QLocale::Germany));
   themeMode_ = scope_.read(themeModeProvider).listen([this](ThemeMode, ThemeMode) {
@@ -220,12 +251,6 @@ void KorviApp::build(bool animate) {
   setTheme(dark ? AppThemeDark::build() : ThemeData::light(), animate);
 }
 
-void KorviApp::showEvent(QShowEvent* event) {
-  ThemeScope::showEvent(event);
-  // The window the engine shows the editor in carries its title.
-  if (window() != this) window()->setWindowTitle(QString::fromLatin1(kTitle));
-}
-
 void KorviApp::resizeEvent(QResizeEvent* event) {
   if (home_) home_->setGeometry(rect());
   ThemeScope::resizeEvent(event);
@@ -237,8 +262,7 @@ namespace {
 // scope, the desktop's colour scheme and the German texts of Qt itself.
 class ModuleRun : public QObject {
  public:
-  ModuleRun(QWidget* root, const KorviModuleBinding* binding)
-      : QObject(root), binding_(binding) {
+  explicit ModuleRun(QWidget* root) : QObject(root) {
     translator_ = std::make_unique<QTranslator>();
     if (translator_->load(QLocale(QLocale::German), QStringLiteral("qtbase"),
                           QStringLiteral("_"),
@@ -265,7 +289,6 @@ class ModuleRun : public QObject {
   }
 
  private:
-  const KorviModuleBinding* binding_;
   std::unique_ptr<QTranslator> translator_;
   SystemColorScheme system_;
   std::unique_ptr<ProviderScope> scope_;
@@ -285,6 +308,6 @@ extern "C" KORVI_MODULE_EXPORT int korvi_module_main(const KorviModuleBinding* b
     std::fprintf(stderr, "Korvi-Designer: bundled fonts missing in %s\n", binding->assets_path);
   }
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  new korvi::ModuleRun(root, binding);
+  new korvi::ModuleRun(root);
   return 0;
 }

@@ -76,7 +76,6 @@ class KorviApp : public ThemeScope {
   MainScreenState* home() const { return home_; }
 
  protected:
-  void showEvent(QShowEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

@@ -10,9 +10,9 @@ ThemeScope::ThemeScope(QWidget* parent)
   animation_.setStartValue(0.0);
   animation_.setEndValue(1.0);
   connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    show(ThemeData::lerp(from_, target_, value.toDouble()));
+    display(ThemeData::lerp(from_, target_, value.toDouble()));
   });
-  show(current_);
+  display(current_);
 }
 
 void ThemeScope::setTheme(const ThemeData& theme, bool animate) {
@@ -20,14 +20,14 @@ void ThemeScope::setTheme(const ThemeData& theme, bool animate) {
   animation_.stop();
   target_ = theme;
   if (!animate) {
-    show(theme);
+    display(theme);
     return;
   }
   from_ = current_;
   animation_.start();
 }
 
-void ThemeScope::show(const ThemeData& theme) {
+void ThemeScope::display(const ThemeData& theme) {
   current_ = theme;
   const QPalette palette = theme.toPalette();
   setPalette(palette);

@@ -37,7 +37,7 @@ class ThemeScope : public QWidget {
   void themeChanged();
 
  private:
-  void show(const ThemeData& theme);
+  void display(const ThemeData& theme);
 
   ThemeData current_;
   ThemeData from_;

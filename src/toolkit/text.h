@@ -23,6 +23,7 @@
 #include <vector>
 
 class QPainter;
+class QTextDocument;
 class QTextLayout;
 
 namespace korvi {
@@ -94,6 +95,16 @@ class LaidOutText {
 // The width of `text` laid out as one line without a limit (line breaks make
 // several lines; the widest counts).
 double measureTextWidth(const QString& text, const TextStyle& style = TextStyle::block());
+
+// Sets up a document (of an editor: QGraphicsTextItem, QTextEdit) to lay out
+// like LaidOutText: the style's font, design metrics, no margin, and every line
+// as tall as lineMetricsFor(style); blocks typed later keep that height.
+// Apply again after setPlainText().
+void applyTextStyle(QTextDocument* document, const TextStyle& style);
+
+// `text` on one line, cut at the end with an ellipsis ("…") where it is wider
+// than `maxWidth`; measured as LaidOutText measures.
+QString elidedText(const QString& text, const TextStyle& style, double maxWidth);
 
 // Above a device pixel ratio of 1, rounds the mean width per character up to
 // whole device pixels: ceil(w / n * ratio) / ratio * n. `length` is in UTF-16

@@ -9,6 +9,7 @@
 #include "widgets/diagram/diagram_widget.h"
 
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
@@ -223,7 +224,27 @@ void KorviCanvasState::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
-void KorviCanvasState::mouseDoubleClickEvent(QMouseEvent* event) { mousePressEvent(event); }
+void KorviCanvasState::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Items get their double clicks (an editor selects a word); on the empty
+  // canvas the second press counts as a press of its own.
+  if (!gesture_.isTracking()) {
+    QGraphicsView::mouseDoubleClickEvent(event);
+    if (event->isAccepted()) return;
+  }
+  gesture_.handle(event, viewport());
+  event->accept();
+}
+
+bool KorviCanvasState::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      zoomAbout(viewport()->mapFromGlobal(gesture->globalPosition()), 1 + gesture->value());
+      return true;
+    }
+  }
+  return QGraphicsView::viewportEvent(event);
+}
 
 void KorviCanvasState::mouseMoveEvent(QMouseEvent* event) {
   onPointerMove(event->position());
@@ -287,6 +308,7 @@ ContextMenuOverlay* KorviCanvasState::showCanvasContextMenu(QPointF windowPositi
   const Point at{canvasPosition.x(), canvasPosition.y()};
   CanvasContextMenu menu;
   menu.globalPosition = windowPosition;
+  menu.style = menuStyle_;
   menu.onNewDiagram = [&scope, at] {
     if (auto id = scope.read(canvasProvider).addDiagram(at, kMaxDiagrams)) {
       scope.read(uiStateProvider).selectDiagram(*id);

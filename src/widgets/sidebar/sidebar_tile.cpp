@@ -11,8 +11,8 @@
 #include "providers/ui_state_provider.h"
 #include "state/provider.h"
 #include "theme/theme_data.h"
-#include "theme/theme_scope.h"
 #include "toolkit/icon_font.h"
+#include "toolkit/overlay_layer.h"
 #include "toolkit/text.h"
 
 namespace korvi {
@@ -24,8 +24,7 @@ constexpr double kCompactIconSize = 24;
 constexpr double kPadding = 12;
 constexpr double kIconGap = 10;
 
-// Room around the feedback card for its shadow.
-constexpr int kShadowMargin = 6;
+constexpr int kShadowMargin = SidebarDragFeedback::kShadowMargin;
 const QColor kFeedbackFill = QColor::fromRgba(0xFFE3F2FD);
 const QColor kFeedbackBorder = QColor::fromRgba(0xFF2196F3);
 const QColor kFeedbackInk = QColor::fromRgba(0xFF1976D2);
@@ -165,13 +164,11 @@ void SidebarTileState::mouseReleaseEvent(QMouseEvent* event) {
 
 void SidebarTileState::startDrag(const PointerDetails& at) {
   grabOffset_ = at.position.toPoint();
-  // Above every view of the editor; the theme scope is the editor's root.
-  QWidget* layer = ThemeScope::of(this);
-  if (!layer) layer = window();
-  feedback_ = new SidebarDragFeedback(tile_, layer);
+  // Above everything in the window, in its overlay.
+  feedback_ = new SidebarDragFeedback(tile_, nullptr);
+  OverlayLayer::of(this)->insert(feedback_);
   moveFeedback(mapToGlobal(grabOffset_));
   feedback_->show();
-  feedback_->raise();
   scope_.read(uiStateProvider).startSidebarDrag();
   update();
 }

@@ -40,7 +40,13 @@ class SidebarDragFeedback : public QWidget {
   Q_OBJECT
  public:
   static constexpr double kOpacity = 0.55;
+  static constexpr int kShadowMargin = 6;  // room around the card for its shadow
+
   SidebarDragFeedback(const SidebarTile& tile, QWidget* parent);
+  // The card itself, in the parent's coordinates (the widget adds its shadow).
+  QRect cardGeometry() const {
+    return geometry().adjusted(kShadowMargin, kShadowMargin, -kShadowMargin, -kShadowMargin);
+  }
 
  protected:
   void paintEvent(QPaintEvent* event) override;

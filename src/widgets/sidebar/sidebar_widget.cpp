@@ -151,6 +151,7 @@ void SidebarWidget::build() {
   if (!compact_) {
     auto* version = new MutedText(QString::fromLatin1(kAppVersion), 10, 400, 0, this);
     version->setAlignment(Qt::AlignHCenter);
+    version->setObjectName(QStringLiteral("sidebar-version"));
     version_ = version;
     placeVersion();
     version_->show();
