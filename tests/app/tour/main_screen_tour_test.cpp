@@ -7,6 +7,8 @@
 #include "providers/tutorial_provider.h"
 #include "tour_fixture.h"
 #include "widgets/sidebar/sidebar_widget.h"
+#include "widgets/toolbar/toolbar_button.h"
+#include "widgets/toolbar/toolbar_widget.h"
 #include "widgets/tutorial/tutorial_keys.h"
 #include "widgets/tutorial/tutorial_overlay.h"
 
@@ -78,6 +80,16 @@ TEST_F(TourOnMainScreen, NarrowPaletteStripGetsTheCardBelowIt) {
   EXPECT_DOUBLE_EQ(strip->height(), SidebarWidget::kStripHeight + 10);
   EXPECT_DOUBLE_EQ(overlay->cardRect().top(), strip->bottom() + 16);
   EXPECT_DOUBLE_EQ(overlay->cardRect().width(), 380);
+}
+
+TEST_F(TourOnMainScreen, NarrowWindowsStartTheTourFromTheToolbar) {
+  showAt(500, 700);
+  auto* toolbar = qobject_cast<ToolbarWidget*>(screen->toolbar());
+  ASSERT_NE(toolbar, nullptr);
+  ASSERT_TRUE(toolbar->tourButton()->isVisible());
+  click(centreOf(toolbar->tourButton()));
+  EXPECT_EQ(tour().state(), 0);
+  EXPECT_TRUE(overlay->isVisible());
 }
 
 TEST_F(TourOnMainScreen, ZoomStepHasNoTargetInWindowsNarrowerThan750) {
