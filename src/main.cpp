@@ -31,6 +31,7 @@
 #include "widgets/sidebar/sidebar_widget.h"
 #include "widgets/toolbar/toolbar_widget.h"
 #include "widgets/tutorial/tutorial_keys.h"
+#include "widgets/tutorial/tutorial_overlay.h"
 
 namespace korvi {
 namespace {
@@ -64,18 +65,6 @@ class MainScreenContent : public QWidget {
 
  private:
   MainScreenState* screen_;
-};
-
-// Over the whole screen; the guided tour shows here. Empty while no tour runs
-// and never in the way of the pointer.
-class TourLayer : public QWidget {
- public:
-  explicit TourLayer(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("tour-overlay"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAttribute(Qt::WA_NoSystemBackground);
-    setFocusPolicy(Qt::NoFocus);
-  }
 };
 
 // Every block at every depth: loop body, then true branch, then false branch.
@@ -149,7 +138,7 @@ MainScreenState::MainScreenState(ProviderScope& scope, QWidget* parent)
 
   sidebar_->setDragTarget(paletteDragRouter(canvas));
 
-  tourLayer_ = new TourLayer(this);
+  tourLayer_ = new TutorialOverlayState(scope_, this);
   tourLayer_->raise();
   buildContent();
 }

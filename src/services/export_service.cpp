@@ -1,12 +1,14 @@
 #include "services/export_service.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
+#include <QImageReader>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <QPointer>
 #include <QStyleOptionGraphicsItem>
 #include <QTemporaryFile>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -101,10 +104,42 @@ QByteArray encodePng(const QImage& image) {
   return bytes;
 }
 
+// Qt refuses to decode images above 128 MB by default, and a tall diagram at
+// three pixels per unit is larger than that (999 blocks: some 300 MB). Decoding
+// happens here and in the clipboard plug-in of the same process, so the limit is
+// raised for the process once.
+void allowLargeImages() {
+  static const bool raised = [] {
+    constexpr int kLimitMiB = 2048;
+    if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kLimitMiB)
+      QImageReader::setAllocationLimit(kLimitMiB);
+    return true;
+  }();
+  (void)raised;
+}
+
 QImage decodePng(const QByteArray& png) {
+  allowLargeImages();
   QImage image;
   if (!image.loadFromData(png, "PNG")) throw std::runtime_error("not a PNG image");
   return image;
+}
+
+// Runs `work` on a pool thread and hands its result (none when it threw) to
+// `done` on the UI thread. Encoding and compositing touch no views, so the
+// window stays usable while a large picture is encoded.
+template <class Result>
+void offUiThread(std::function<Result()> work, std::function<void(std::optional<Result>)> done) {
+  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)] {
+    std::optional<Result> result;
+    try {
+      result = work();
+    } catch (...) {
+    }
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [done, result]() mutable { done(std::move(result)); },
+        Qt::QueuedConnection);
+  });
 }
 
 // Writes the file; a failure ends the export without a message.
@@ -199,16 +234,24 @@ QImage ExportService::renderItem(QGraphicsItem* item, double pixelRatio) {
 
 void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio,
                                  std::function<void(std::optional<QByteArray>)> done) {
+  captureImage(diagramId, pixelRatio, [done = std::move(done)](std::optional<Capture> capture) {
+    done(capture ? std::optional<QByteArray>(std::move(capture->png)) : std::nullopt);
+  });
+}
+
+void ExportService::captureImage(const std::string& diagramId, double pixelRatio,
+                                 std::function<void(std::optional<Capture>)> done) {
+  allowLargeImages();
   const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(diagramId);
   if (!key || !isDrawn(key->item())) {
     done(std::nullopt);
     return;
   }
-  struct Capture {
-    std::function<void(std::optional<QByteArray>)> done;
+  struct Pending {
+    std::function<void(std::optional<Capture>)> done;
     bool finished = false;
   };
-  auto capture = std::make_shared<Capture>(Capture{std::move(done)});
+  auto capture = std::make_shared<Pending>(Pending{std::move(done)});
   const auto fail = [capture](const QString& error) {
     if (std::exchange(capture->finished, true)) return;
     exportingNotifier().set(false);
@@ -222,11 +265,16 @@ void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio
     try {
       QGraphicsItem* item = key->item();
       if (!item) throw std::runtime_error("the diagram's frame went away");
-      const QImage image = renderItem(item, pixelRatio);
+      QImage image = renderItem(item, pixelRatio);
       capture->finished = true;
       exportingNotifier().set(false);
-      QByteArray png = encodePng(image);
-      capture->done(png.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(png)));
+      offUiThread<Capture>(
+          [image] {
+            QByteArray png = encodePng(image);
+            if (png.isEmpty()) throw std::runtime_error("the encoder gave nothing");
+            return Capture{image, std::move(png)};
+          },
+          [capture](std::optional<Capture> result) { capture->done(std::move(result)); });
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
@@ -235,7 +283,10 @@ void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio
 }
 
 QByteArray ExportService::compositeOnWhite(const QByteArray& png) {
-  const QImage image = decodePng(png);
+  return compositeOnWhite(decodePng(png));
+}
+
+QByteArray ExportService::compositeOnWhite(const QImage& image) {
   QImage white(image.size(), QImage::Format_RGB32);
   white.fill(Qt::white);
   QPainter painter(&white);
@@ -282,22 +333,23 @@ void ExportService::putOnClipboard(const QByteArray& png, std::function<void(QSt
 
 void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
                                            std::function<void(ClipboardCopy)> done) {
-  captureAsPng(diagram->id(), kClipboardPixelRatio,
-               [done = std::move(done)](std::optional<QByteArray> png) {
-                 if (!png) {
+  captureImage(diagram->id(), kClipboardPixelRatio,
+               [done = std::move(done)](std::optional<Capture> capture) {
+                 if (!capture) {
                    done(ClipboardCopy::captureFailed);
                    return;
                  }
-                 QByteArray white;
-                 try {
-                   white = compositeOnWhite(*png);
-                 } catch (const std::exception&) {
-                   done(ClipboardCopy::failed);
-                   return;
-                 }
-                 putOnClipboard(white, [done](const QString& error) {
-                   done(error.isEmpty() ? ClipboardCopy::copied : ClipboardCopy::failed);
-                 });
+                 offUiThread<QByteArray>(
+                     [image = capture->image] { return compositeOnWhite(image); },
+                     [done](std::optional<QByteArray> white) {
+                       if (!white) {
+                         done(ClipboardCopy::failed);
+                         return;
+                       }
+                       putOnClipboard(*white, [done](const QString& error) {
+                         done(error.isEmpty() ? ClipboardCopy::copied : ClipboardCopy::failed);
+                       });
+                     });
                });
 }
 
@@ -305,33 +357,35 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
   auto finish = std::make_shared<std::function<void()>>([done = std::move(done)] {
     if (done) done();
   });
-  captureAsPng(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<QByteArray> png) {
-    if (!png) {
+  captureImage(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<Capture> capture) {
+    if (!capture) {
       qDebug().noquote() << "PNG export: failed to capture diagram" << quoted(diagram->title());
       (*finish)();
       return;
     }
     const QString name = sanitizeFileName(QString::fromStdString(diagram->title())) +
                          QStringLiteral(".png");
-    QByteArray white;
-    try {
-      white = compositeOnWhite(*png);
-    } catch (const std::exception&) {
-      (*finish)();
-      return;
-    }
-    // Every PNG export also puts the picture on the clipboard, before the dialog.
-    putOnClipboard(white, [png = std::move(*png), name, finish](const QString& error) {
-      if (!error.isEmpty()) {
-        (*finish)();
-        return;
-      }
-      fileDialogs().saveFile(QStringLiteral("PNG exportieren"), name, QStringLiteral("png"),
-                             [png, finish](std::optional<QString> path) {
-                               if (path) writeQuietly(*path, png);
-                               (*finish)();
-                             });
-    });
+    offUiThread<QByteArray>(
+        [image = capture->image] { return compositeOnWhite(image); },
+        [png = std::move(capture->png), name, finish](std::optional<QByteArray> white) {
+          if (!white) {
+            (*finish)();
+            return;
+          }
+          // Every PNG export also puts the picture on the clipboard, before the dialog.
+          putOnClipboard(*white, [png, name, finish](const QString& error) {
+            if (!error.isEmpty()) {
+              (*finish)();
+              return;
+            }
+            fileDialogs().saveFile(QStringLiteral("PNG exportieren"), name,
+                                   QStringLiteral("png"),
+                                   [png, finish](std::optional<QString> path) {
+                                     if (path) writeQuietly(*path, png);
+                                     (*finish)();
+                                   });
+          });
+        });
   });
 }
 

@@ -80,8 +80,17 @@ class ExportService {
   // when the frame is not drawn, with "Export capture error: " on a fault.
   static void captureAsPng(const std::string& diagramId, double pixelRatio,
                            std::function<void(std::optional<QByteArray>)> done);
+  // A capture with the image it was encoded from, so that a caller that also
+  // needs the picture on white does not decode it again.
+  struct Capture {
+    QImage image;
+    QByteArray png;
+  };
+  static void captureImage(const std::string& diagramId, double pixelRatio,
+                           std::function<void(std::optional<Capture>)> done);
   // The same picture over opaque white. Throws when the bytes are no image.
   static QByteArray compositeOnWhite(const QByteArray& png);
+  static QByteArray compositeOnWhite(const QImage& image);
   // Puts a PNG on the system clipboard through the plug-in; `done` gets an
   // empty text on success, else the error.
   static void putOnClipboard(const QByteArray& png, std::function<void(QString error)> done);

@@ -1,8 +1,8 @@
 // Export and file speed: PNG of a 999-block diagram at ratio 3, PDF of 200
 // diagrams (with its peak memory), saving and opening 999 diagrams.
 //
-// The frames are stand-ins with the drawing cost of block boxes: each block a
-// bordered box with its text laid out in the block text style.
+// The PNG and PDF figures come from real diagram frames on a real canvas; the
+// stand-in frame measures the drawing and encoding alone.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -11,8 +11,11 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -23,6 +26,10 @@
 #include <vector>
 
 #include "models/canvas_state.h"
+#include "providers/canvas_provider.h"
+#include "state/provider.h"
+#include "toolkit/transformation.h"
+#include "widgets/canvas/korvi_canvas.h"
 #include "services/diagram_render_registry.h"
 #include "services/export_service.h"
 #include "services/json_service.h"
@@ -126,6 +133,24 @@ struct Canvas {
   }
 };
 
+// Runs the PDF export into a temporary file; peak memory counts from the start.
+void measurePdfExport(benchmark::State& state, const std::vector<DiagramPtr>& diagrams) {
+  QTemporaryDir dir;
+  auto dialogs = std::make_shared<Dialogs>();
+  dialogs->path = dir.filePath("all.pdf");
+  auto previous = setFileDialogs(dialogs);
+  const double before = currentMiB();
+  resetPeak();
+  for (auto _ : state) {
+    bool done = false;
+    ExportService::exportAllAsPdf(diagrams, [&] { done = true; });
+    waitUntil([&] { return done; });
+  }
+  state.counters["peak_MiB_above_start"] = peakMiB() - before;
+  state.counters["pdf_MiB"] = static_cast<double>(QFile(dialogs->path).size()) / (1 << 20);
+  setFileDialogs(previous);
+}
+
 void BM_PngCapture999Blocks(benchmark::State& state) {
   Canvas canvas;
   canvas.add("big", 999, {0, 0});
@@ -168,22 +193,95 @@ void BM_PdfExport200Diagrams(benchmark::State& state) {
                                             DiagramOptions{.id = id, .title = "Diagramm"}));
   }
   LayoutItem::flushLayout();
-  QTemporaryDir dir;
-  auto dialogs = std::make_shared<Dialogs>();
-  dialogs->path = dir.filePath("all.pdf");
-  auto previous = setFileDialogs(dialogs);
-  const double before = currentMiB();
-  resetPeak();
-  for (auto _ : state) {
-    bool done = false;
-    ExportService::exportAllAsPdf(diagrams, [&] { done = true; });
-    waitUntil([&] { return done; });
-  }
-  state.counters["peak_MiB_above_start"] = peakMiB() - before;
-  state.counters["pdf_MiB"] = static_cast<double>(QFile(dialogs->path).size()) / (1 << 20);
-  setFileDialogs(previous);
+  measurePdfExport(state, diagrams);
 }
 BENCHMARK(BM_PdfExport200Diagrams)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A real canvas on real state holders, shown offscreen.
+struct RealCanvas {
+  ProviderScope scope{platform()};
+  Transformation transformation;
+  KorviCanvasState canvas{scope, KorviCanvas{&transformation}};
+  RealCanvas() {
+    canvas.resize(1000, 600);
+    canvas.show();
+    settle();
+  }
+  static Platform platform() {
+    Platform p;
+    p.measureWord = blockWordMeasurer();
+    p.viewMetrics = [] { return std::optional<ViewInfo>(ViewInfo{1600, 1}); };
+    p.postToUi = [](std::function<void()> work) { work(); };
+    return p;
+  }
+  CanvasNotifier& document() { return scope.read(canvasProvider); }
+  void settle() {
+    for (int i = 0; i < 3; ++i) {
+      LayoutItem::flushLayout();
+      QCoreApplication::processEvents();
+    }
+  }
+  void addBlocks(const std::string& diagramId, int count) {
+    for (int i = 0; i < count; ++i)
+      document().addElement(InsertPosition{diagramId, std::nullopt, InsertBranch::root, i},
+                            KorviElement::create("Anweisung " + std::to_string(i),
+                                                 KorviElementType::instruction),
+                            kMaxElements);
+  }
+};
+
+void BM_PngExportReal999Blocks(benchmark::State& state) {
+  RealCanvas canvas;
+  const DiagramPtr diagram = canvas.document().state()->diagrams()->front();
+  canvas.addBlocks(diagram->id(), 999);
+  canvas.settle();
+  QTemporaryDir dir;
+  auto dialogs = std::make_shared<Dialogs>();
+  dialogs->path = dir.filePath("big.png");
+  auto previous = setFileDialogs(dialogs);
+  // The clipboard answers at once, as a plug-in that keeps the file would.
+  ExportService::setChannelSender(
+      [](const std::string&, codec::Bytes, std::function<void(std::optional<codec::Bytes>)> reply) {
+        reply(codec::encodeSuccess(codec::Value()));
+      });
+  // The longest time the event loop did not get to run during an export.
+  QElapsedTimer sinceTick;
+  qint64 longestStall = 0;
+  QTimer ticker;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    longestStall = std::max(longestStall, sinceTick.restart());
+  });
+  ticker.start(5);
+  for (auto _ : state) {
+    bool done = false;
+    sinceTick.start();
+    ExportService::exportDiagramAsPng(canvas.document().state()->diagrams()->front(),
+                                      [&] { done = true; });
+    waitUntil([&] { return done; });
+  }
+  state.counters["longest_stall_ms"] = static_cast<double>(longestStall);
+  const QImage written(dialogs->path);
+  state.counters["width_px"] = written.width();
+  state.counters["height_px"] = written.height();
+  ExportService::setChannelSender({});
+  setFileDialogs(previous);
+}
+BENCHMARK(BM_PngExportReal999Blocks)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_PdfExportReal200Diagrams(benchmark::State& state) {
+  RealCanvas canvas;
+  const std::string first = canvas.document().state()->diagrams()->front()->id();
+  canvas.addBlocks(first, 4);
+  for (int i = 1; i < 200; ++i) {
+    const auto id = canvas.document().addDiagram(Point{40.0 + (i % 4) * 420, 40.0 + (i / 4) * 260},
+                                                 kMaxDiagrams);
+    canvas.addBlocks(*id, 4);
+  }
+  canvas.settle();
+  const DiagramList diagrams = canvas.document().state()->diagrams();
+  measurePdfExport(state, std::vector<DiagramPtr>(diagrams->begin(), diagrams->end()));
+}
+BENCHMARK(BM_PdfExportReal200Diagrams)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 CanvasStatePtr document999() {
   std::vector<DiagramPtr> diagrams;

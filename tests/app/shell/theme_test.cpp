@@ -35,10 +35,13 @@ class AppTheme : public ::testing::Test {
     platform.postToUi = postToEventLoop;
     return std::make_unique<ProviderScope>(std::move(platform));
   }
-  // Until the holder has read the store and a started change has ended.
-  static void settle(KorviApp& app) {
-    QTest::qWait(20);
-    QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 1000);
+  // Until the holder's first read of the store is done (a second read answers
+  // after it) and a started change has ended.
+  static void settle(ProviderScope& scope, KorviApp& app) {
+    bool loaded = false;
+    scope.read(themeModeProvider).load([&] { loaded = true; });
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 5000);
   }
 
   QTemporaryDir dir;
@@ -51,7 +54,7 @@ TEST_F(AppTheme, StoredDarkShowsLightFirstAndTurnsDarkAfterLoad) {
   auto scope = scopeWithStore();
   KorviApp app(*scope, system);
   EXPECT_EQ(app.theme(), ThemeData::light());
-  settle(app);
+  settle(*scope, app);
   EXPECT_EQ(scope->read(themeModeProvider).state(), ThemeMode::dark);
   EXPECT_EQ(app.theme(), AppThemeDark::build());
   EXPECT_EQ(app.palette().color(QPalette::Window), QColor::fromRgba(0xFF0F172A));
@@ -60,7 +63,7 @@ TEST_F(AppTheme, StoredDarkShowsLightFirstAndTurnsDarkAfterLoad) {
 TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   auto scope = scopeWithStore();
   KorviApp app(*scope, system);
-  settle(app);
+  settle(*scope, app);
   // On the way, the screen background lies between the two.
   bool between = false;
   QObject::connect(&app, &ThemeScope::themeChanged, [&] {
@@ -81,20 +84,20 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
 TEST_F(AppTheme, SystemModeFollowsTheDesktopPortal) {
   auto scope = scopeWithStore();
   KorviApp app(*scope, system);
-  settle(app);
+  settle(*scope, app);
   EXPECT_EQ(app.theme(), ThemeData::light());
   // Newer portals answer v(u), older ones v(v(u)).
   system.setPortalValue(QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u))));
-  settle(app);
+  settle(*scope, app);
   EXPECT_EQ(app.theme(), AppThemeDark::build());
   system.setPortalValue(QVariant::fromValue(0u));
-  settle(app);
+  settle(*scope, app);
   EXPECT_EQ(app.theme(), ThemeData::light());
 
   // A forced choice wins over the desktop.
   system.setPortalValue(QVariant::fromValue(1u));
   scope->read(themeModeProvider).set(ThemeMode::light);
-  settle(app);
+  settle(*scope, app);
   EXPECT_EQ(app.theme(), ThemeData::light());
 }
 
