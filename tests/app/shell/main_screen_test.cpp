@@ -197,6 +197,15 @@ TEST_F(MainScreenDrop, ZoneUnderThePointerIsHoveredAndTakesTheDropAsTheTileKind)
   EXPECT_FALSE(canvas()->isEdgeScrolling());
 }
 
+TEST_F(MainScreenDrop, SwitchingThePaletteFormDuringADragEndsIt) {
+  moveTo(QPoint(400, 300));
+  showAt(500, 500);
+  EXPECT_FALSE(dragging());
+  EXPECT_FALSE(canvas()->isEdgeScrolling());
+  EXPECT_EQ(screen->findChild<SidebarDragFeedback*>(), nullptr);
+  EXPECT_EQ(testing::blockCount(*scope), 0);
+}
+
 TEST_F(MainScreenDrop, DropOnTheCanvasAwayFromZonesAddsNothing) {
   addZone();
   moveTo(QPoint(600, 400));
