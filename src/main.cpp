@@ -22,33 +22,18 @@
 #include "providers/clipboard_provider.h"
 #include "providers/theme_mode_provider.h"
 #include "providers/ui_state_provider.h"
+#include "services/export_service.h"
 #include "state/provider.h"
 #include "theme/app_theme_dark.h"
 #include "toolkit/text.h"
 #include "widgets/canvas/korvi_canvas.h"
 #include "widgets/elements/drop_zone.h"
 #include "widgets/sidebar/sidebar_widget.h"
+#include "widgets/toolbar/toolbar_widget.h"
 #include "widgets/tutorial/tutorial_keys.h"
 
 namespace korvi {
 namespace {
-
-constexpr int kToolbarHeight = 56;
-
-// The toolbar's row: the surface with its divider along the bottom edge.
-class ToolbarRow : public QWidget {
- public:
-  explicit ToolbarRow(QWidget* parent) : QWidget(parent) { setFixedHeight(kToolbarHeight); }
-  QSize sizeHint() const override { return {800, kToolbarHeight}; }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    const ThemeData& theme = ThemeData::of(this);
-    QPainter painter(this);
-    painter.fillRect(rect(), theme.colorScheme.surface);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), theme.dividerColor);
-  }
-};
 
 // Everything but the tour layer. The shortcuts sit here, so that a view nearer
 // to the keyboard focus that handles a key keeps it.
@@ -155,7 +140,7 @@ PaletteDragTarget paletteDragRouter(KorviCanvasState* canvas) {
 MainScreenState::MainScreenState(ProviderScope& scope, QWidget* parent)
     : QWidget(parent), scope_(scope) {
   content_ = new MainScreenContent(this);
-  toolbar_ = new ToolbarRow(content_);
+  toolbar_ = new ToolbarWidget(scope_, transformation_, content_);
   sidebar_ = new SidebarWidget(scope_, false);
   sidebarKeyed_ = new KeyedView(TutorialKeys::sidebar(), sidebar_, content_);
   auto* canvas = new KorviCanvasState(scope_, KorviCanvas{&transformation_});
@@ -286,6 +271,8 @@ class ModuleRun : public QObject {
     system_.watchDesktopPortal();
     scope_ = std::make_unique<ProviderScope>(
         makeQtPlatform(root, std::make_shared<SettingsPreferenceStore>()));
+    // The clipboard image goes through the engine's clipboard plug-in.
+    if (binding_) ExportService::useEngine(*binding_);
     app_ = new KorviApp(*scope_, system_);
     auto* layout = root->layout() ? root->layout() : new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -296,6 +283,7 @@ class ModuleRun : public QObject {
   ~ModuleRun() override {
     // The views go before the state holders they watch.
     delete app_.data();
+    ExportService::setChannelSender({});
     scope_.reset();
     QCoreApplication::removeTranslator(translator_.get());
   }

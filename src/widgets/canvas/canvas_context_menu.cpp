@@ -18,7 +18,7 @@ std::vector<MenuItem> CanvasContextMenu::items() const {
 }
 
 ContextMenuOverlay* CanvasContextMenu::show(QWidget* anyWidget) const {
-  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), MenuStyle{}, onDismiss);
+  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), style, onDismiss);
 }
 
 }  // namespace korvi

@@ -21,6 +21,7 @@ struct CanvasContextMenu {
   std::function<void()> onNewDiagram;
   std::function<void()> onPaste;  // none when pasting is not possible
   std::function<void()> onDeleteAll;
+  MenuStyle style;
 
   // One row; a disabled row has no action.
   static MenuItem item(const QString& icon, const QString& label, std::function<void()> action,

@@ -18,7 +18,7 @@ std::vector<MenuItem> DiagramContextMenu::items() const {
 
 ContextMenuOverlay* DiagramContextMenu::show(QWidget* anyWidget) const {
   ContextMenuOverlay* menu =
-      ContextMenuOverlay::open(anyWidget, menuPosition, items(), MenuStyle{}, onDismiss);
+      ContextMenuOverlay::open(anyWidget, menuPosition, items(), style, onDismiss);
   if (menu) menu->setOutsideTapsPassThrough(true);
   return menu;
 }

@@ -17,12 +17,21 @@ namespace korvi {
 
 class ProviderScope;
 
+// The view that shows the diagrams gives the menus their colours (the theme's
+// menu colours); the canvas implements it.
+class MenuStyleHost {
+ public:
+  virtual ~MenuStyleHost() = default;
+  virtual MenuStyle menuStyle() const = 0;
+};
+
 struct DiagramContextMenu {
   QPointF menuPosition;  // window position of the top-left corner, logical pixels
   std::function<void()> onDismiss;
   std::function<void()> onRename;
   std::function<void()> onCopy;
   std::function<void()> onDelete;
+  MenuStyle style;
 
   std::vector<MenuItem> items() const;
   // Opens the menu in the overlay of `anyWidget`'s window. Each item closes the

@@ -21,9 +21,12 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <utility>
 
 namespace korvi {
@@ -41,10 +44,10 @@ bool darkSchemeShown(ProviderScope& scope) {
   return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
 }
 
-QWidget* windowOf(const QGraphicsItem* item) {
+QGraphicsView* viewOf(const QGraphicsItem* item) {
   if (!item->scene()) return nullptr;
   const auto views = item->scene()->views();
-  return views.isEmpty() ? nullptr : views.first()->window();
+  return views.isEmpty() ? nullptr : views.first();
 }
 
 }  // namespace
@@ -64,6 +67,7 @@ void TitleEditor::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QGraphicsTextItem::keyPressEvent(event);
+  if (onKeyHandled) onKeyHandled();
 }
 
 void TitleEditor::focusOutEvent(QFocusEvent* event) {
@@ -81,11 +85,16 @@ TitleBarState::TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsIte
   setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
   setAcceptHoverEvents(true);
 
-  editor_ = new TitleEditor(this);
+  field_ = new QGraphicsRectItem(this);
+  field_->setPen(Qt::NoPen);
+  field_->setFlag(ItemClipsChildrenToShape);
+  field_->setVisible(false);
+  editor_ = new TitleEditor(field_);
   editor_->setPlainText(QString::fromStdString(config_.diagram->title()));
   editor_->setVisible(false);
   editor_->onSubmit = [this] { submit(); };
   editor_->onFocusLost = [this] { onFocusChange(false); };
+  editor_->onKeyHandled = [this] { keepCursorVisible(); };
 
   const auto selectSteps = [this](const PointerDetails&) {
     runSelectSteps(scope_, scene(), config_.diagram->id());
@@ -109,6 +118,7 @@ TitleBarState::~TitleBarState() {
   // An edit still open now is dropped, not committed.
   editor_->onFocusLost = nullptr;
   editor_->onSubmit = nullptr;
+  editor_->onKeyHandled = nullptr;
 }
 
 void TitleBarState::update(TitleBar config) {
@@ -134,8 +144,29 @@ QSizeF TitleBarState::performLayout(const BoxConstraints& constraints) {
   return size;
 }
 
+// The field spans the bar inside its insets and takes every press there; a
+// title wider than the field scrolls so that the cursor stays in view.
 void TitleBarState::placeEditor() {
-  editor_->setPos(kInset, (kHeight - editor_->boundingRect().height()) / 2);
+  const double width = std::max(0.0, size().width() - 2 * kInset);
+  field_->setRect(0, 0, width, kHeight);
+  field_->setPos(kInset, 0);
+  editor_->setTextWidth(width);
+  editor_->setPos(0, (kHeight - editor_->boundingRect().height()) / 2);
+  keepCursorVisible();
+}
+
+void TitleBarState::keepCursorVisible() {
+  const QTextCursor cursor = editor_->textCursor();
+  QTextLayout* layout = cursor.block().layout();
+  if (!layout) return;
+  const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
+  if (!line.isValid()) return;
+  const double visible = field_->rect().width();
+  const double x = line.cursorToX(cursor.positionInBlock());
+  double offset = -editor_->x();
+  if (x - offset > visible - 1) offset = x - visible + 1;
+  if (x - offset < 0) offset = x;
+  editor_->setX(-std::max(0.0, offset));
 }
 
 void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
@@ -174,6 +205,7 @@ void TitleBarState::startEdit() {
   editor_->setDefaultTextColor(QColor::fromRgba(dark ? kEditingTitleColorDark : kTitleColor));
   isEditing_ = true;
   editor_->setVisible(true);
+  field_->setVisible(true);
   placeEditor();
   setCursor(Qt::ArrowCursor);
   markNeedsPaint();
@@ -185,6 +217,7 @@ void TitleBarState::startEdit() {
     QTextCursor cursor = editor->textCursor();
     cursor.movePosition(QTextCursor::End);
     editor->setTextCursor(cursor);
+    if (editor->onKeyHandled) editor->onKeyHandled();
   }, editor_);
 }
 
@@ -194,6 +227,7 @@ void TitleBarState::submit() {
   const std::string title = editor_->toPlainText().toStdString();
   isEditing_ = false;
   editor_->setVisible(false);  // the field loses the focus; submitted_ keeps it from committing again
+  field_->setVisible(false);
   markNeedsPaint();
   scope_.read(canvasProvider).renameDiagram(config_.diagram->id(), title);
 }
@@ -211,8 +245,8 @@ void TitleBarState::openMenuFromPointer(const PointerDetails& at, bool secondary
 }
 
 void TitleBarState::showContextMenu(QPointF menuPosition) {
-  QWidget* window = windowOf(this);
-  if (!window) return;
+  QGraphicsView* view = viewOf(this);
+  if (!view) return;
   const std::string diagramId = config_.diagram->id();
   ProviderScope* scope = &scope_;
   // The bar may be gone when an item is chosen; the menu reaches it through a guard.
@@ -220,6 +254,7 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
   TitleBarState* bar = this;
   DiagramContextMenu menu;
   menu.menuPosition = menuPosition;
+  if (auto* host = dynamic_cast<const MenuStyleHost*>(view)) menu.style = host->menuStyle();
   menu.onRename = [guard, bar] {
     if (guard) bar->startEdit();
   };
@@ -227,7 +262,7 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
     if (guard) scope->read(clipboardProvider).copyDiagram(bar->config().diagram);
   };
   menu.onDelete = [scope, diagramId] { deleteDiagramAndReselect(*scope, diagramId); };
-  menu.show(window);
+  menu.show(view);
 }
 
 GestureRecognizer* TitleBarState::recognizerForPress(QPointF position) {

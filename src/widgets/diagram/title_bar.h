@@ -6,6 +6,7 @@
 #include "models/diagram_model.h"
 #include "widgets/diagram/gesture_item.h"
 
+#include <QGraphicsRectItem>
 #include <QGraphicsTextItem>
 #include <QPointer>
 
@@ -31,6 +32,7 @@ class TitleEditor : public QGraphicsTextItem {
   explicit TitleEditor(QGraphicsItem* parent);
   std::function<void()> onSubmit;      // Enter
   std::function<void()> onFocusLost;
+  std::function<void()> onKeyHandled;  // after any other key: the cursor may have moved
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -76,6 +78,7 @@ class TitleBarState : public GestureItem {
 
  private:
   void placeEditor();
+  void keepCursorVisible();
   void openMenuFromPointer(const PointerDetails& at, bool secondary);
   double zoomScale() const;
 
@@ -83,6 +86,7 @@ class TitleBarState : public GestureItem {
   TitleBar config_;
   bool isEditing_ = false;
   bool submitted_ = false;
+  QGraphicsRectItem* field_ = nullptr;  // clips the editor to the bar's insets
   TitleEditor* editor_ = nullptr;
   GestureRecognizer gripGesture_;  // gesture_ serves the rest of the bar
 };

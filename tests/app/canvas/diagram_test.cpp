@@ -154,6 +154,21 @@ TEST_F(DiagramFrameTest, AnUnchangedOrEmptiedTitleIsStoredWithAnUndoStep) {
   EXPECT_EQ(only().title(), "");
 }
 
+TEST_F(DiagramFrameTest, ALongTitleScrollsInsideTheFieldAndIsStoredWhole) {
+  openTitleEditor();
+  const QString tail(80, QLatin1Char('w'));
+  typeKeys(tail);
+  TitleEditor* editor = bar()->editor();
+  EXPECT_LT(editor->x(), 0);  // scrolled to keep the cursor in view
+  const QRectF field = editor->parentItem()->mapRectToItem(bar(), editor->parentItem()->boundingRect());
+  EXPECT_GE(field.left(), TitleBarState::kInset);
+  EXPECT_LE(field.right(), 400 - TitleBarState::kInset);
+  key(Qt::Key_Home);
+  EXPECT_DOUBLE_EQ(editor->x(), 0);
+  key(Qt::Key_Return);
+  EXPECT_EQ(only().title(), "D0" + tail.toStdString());
+}
+
 TEST_F(DiagramFrameTest, StartingATitleEditEndsABlockEditAndSelects) {
   loadDiagrams(2);
   ui().selectDiagram(diagrams()[1]->id());
