@@ -44,9 +44,10 @@ QByteArray readWholeFile(const QString& path);
 
 class JsonService {
  public:
-  // Deepest nesting of JSON arrays and objects an opened file may have; the
-  // deepest block tree the document reader accepts fits well inside it.
-  static constexpr int kMaxJsonDepth = 1024;
+  // Deepest nesting of JSON arrays and objects an opened file may have: the
+  // deepest block tree the document reader accepts (each level a list and a
+  // block object, below the root, canvas, diagram list and diagram) fits in it.
+  static constexpr int kMaxJsonDepth = 2 * kMaxElementDepth + 16;
 
   // The save text of a document. Throws when a value cannot be written.
   static QByteArray encode(const CanvasState& state);

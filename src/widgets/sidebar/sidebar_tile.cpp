@@ -1,5 +1,6 @@
 #include "widgets/sidebar/sidebar_tile.h"
 
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -184,6 +185,15 @@ void SidebarTileState::endDrag(const PointerDetails& at) {
   // The drop first: ending the drag hides the drop zones.
   if (target_.drop) target_.drop(global, tile_.elementType);
   if (target_.pointerRelease) target_.pointerRelease(global);
+  finishDrag();
+}
+
+void SidebarTileState::cancelDrag() {
+  if (!isDragging()) return;
+  gestures_.onDragEnd = nullptr;
+  gestures_.cancel();
+  gestures_.onDragEnd = [this](const PointerDetails& at) { endDrag(at); };
+  if (target_.pointerRelease) target_.pointerRelease(QCursor::pos());
   finishDrag();
 }
 

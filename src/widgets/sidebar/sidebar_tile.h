@@ -74,6 +74,9 @@ class SidebarTileState : public QWidget {
 
   QSize sizeHint() const override;
 
+  // Ends a running drag without a drop, as a release outside every zone would.
+  void cancelDrag();
+
  protected:
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;

@@ -141,6 +141,8 @@ QSize SidebarWidget::sizeHint() const {
 }
 
 void SidebarWidget::build() {
+  // A drag from a tile that goes with the old form ends here.
+  for (SidebarTileState* tile : tiles_) tile->cancelDrag();
   delete content_;
   delete version_;
   version_ = nullptr;

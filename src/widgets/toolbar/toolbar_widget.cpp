@@ -133,6 +133,9 @@ ToolbarWidget::ToolbarWidget(ProviderScope& scope, Transformation& transformatio
 
   scroll_ = new ControlScroll(this);
   scroll_->setWidget(buildControls());
+  // QScrollArea fills its widget with the window colour; the toolbar's surface
+  // shows through instead.
+  scroll_->widget()->setAutoFillBackground(false);
   layout->addWidget(scroll_, 1);
   // Keeps its distance from the right end, so it starts there and stays there.
   QScrollBar* bar = scroll_->horizontalScrollBar();

@@ -191,8 +191,8 @@ TEST_F(JsonServiceTest, EveryOpenFailureIsOneImportLineAndNoDocument) {
   std::string deep = "{\"canvas\": {\"x\": ";
   deep += std::string(100000, '[') + std::string(100000, ']') + "}}";
   std::string deepBlocks = "{\"canvas\":{\"diagrams\":[{\"children\":[";
-  for (int i = 0; i < 300; ++i) deepBlocks += "{\"type\":\"loopWhile\",\"children\":[";
-  for (int i = 0; i < 300; ++i) deepBlocks += "]}";
+  for (int i = 0; i <= kMaxElementDepth; ++i) deepBlocks += "{\"type\":\"loopWhile\",\"children\":[";
+  for (int i = 0; i <= kMaxElementDepth; ++i) deepBlocks += "]}";
   deepBlocks += "]}]}}";
   const struct {
     const char* name;
@@ -236,6 +236,16 @@ TEST_F(JsonServiceTest, AFailingDialogIsOneLineEach) {
   ASSERT_EQ(debug.lines().size(), 2);
   EXPECT_TRUE(debug.lines()[0].startsWith("JSON export error: "));
   EXPECT_TRUE(debug.lines()[1].startsWith("JSON import error: "));
+}
+
+TEST_F(JsonServiceTest, TheDeepestTreeTheReaderAcceptsOpensAgain) {
+  ElementPtr block = KorviElement::create("innen", KorviElementType::instruction);
+  for (int level = 1; level < kMaxElementDepth; ++level)
+    block = KorviElement::create("Schleife", KorviElementType::loopWhile,
+                                 {.children = makeElementList({block})});
+  const auto state = document({diagram("d", "Tief", makeElementList({block}))});
+  const CanvasStatePtr opened = JsonService::decode(JsonService::encode(*state));
+  EXPECT_EQ(opened->toJson(), state->toJson());
 }
 
 TEST_F(JsonServiceTest, OpenAcceptsAByteOrderMark) {

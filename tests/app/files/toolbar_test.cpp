@@ -26,6 +26,7 @@
 #include "services/export_service.h"
 #include "fake_frame.h"
 #include "test_support.h"
+#include "theme/theme_data.h"
 #include "toolkit/notice_host.h"
 #include "toolkit/transformation.h"
 #include "widgets/toolbar/korvi_logo.h"
@@ -133,6 +134,17 @@ TEST_F(ToolbarTest, PartsFollowTheWindowWidth) {
   EXPECT_TRUE(TutorialKeys::zoom().currentView()->isAncestorOf(toolbar_->zoomIndicator()));
   for (ToolbarButton* button : toolbar_->fileButtons())
     EXPECT_TRUE(TutorialKeys::fileActions().currentView()->isAncestorOf(button));
+}
+
+TEST_F(ToolbarTest, TheWholeRowShowsTheSurfaceWithTheDividerAlongTheBottom) {
+  showAt(1200);
+  const QImage row = toolbar_->grab().toImage();
+  const QColor surface = ThemeData::of(toolbar_).colorScheme.surface;
+  for (int x : {2, 400, 700}) {
+    EXPECT_EQ(row.pixelColor(x, 2), surface) << x;
+    EXPECT_EQ(row.pixelColor(x, ToolbarWidget::kHeight - 1), ThemeData::of(toolbar_).dividerColor)
+        << x;
+  }
 }
 
 TEST_F(ToolbarTest, TooNarrowControlsScrollAndStartAtTheirRightEnd) {

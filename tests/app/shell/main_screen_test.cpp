@@ -70,7 +70,9 @@ TEST_F(MainScreenLayout, LowBodyIsLaidOut56HighAndClippedAtTheBottom) {
   EXPECT_EQ(screen->content()->geometry(), QRect(0, 0, 800, 56));
   // Only the top 40 pixels of the 56 px toolbar are on screen.
   EXPECT_EQ(screen->toolbar()->height(), 56);
-  EXPECT_EQ(screen->toolbar()->visibleRegion().boundingRect(), QRect(0, 0, 800, 40));
+  // The screen shows the content's top 40 pixels: it is not moved up to fit.
+  EXPECT_EQ(screen->content()->mapTo(screen.get(), QPoint()), QPoint(0, 0));
+  EXPECT_EQ(screen->content()->rect().intersected(screen->rect()), QRect(0, 0, 800, 40));
 }
 
 TEST_F(MainScreenLayout, TourLayerCoversEverythingAndLetsThePointerThrough) {
@@ -195,6 +197,15 @@ TEST_F(MainScreenDrop, ZoneUnderThePointerIsHoveredAndTakesTheDropAsTheTileKind)
   EXPECT_EQ(block->text(), "Wiederhole solange ...");
   EXPECT_FALSE(dragging());
   EXPECT_FALSE(canvas()->isEdgeScrolling());
+}
+
+TEST_F(MainScreenDrop, SwitchingThePaletteFormDuringADragEndsIt) {
+  moveTo(QPoint(400, 300));
+  showAt(500, 500);
+  EXPECT_FALSE(dragging());
+  EXPECT_FALSE(canvas()->isEdgeScrolling());
+  EXPECT_EQ(screen->findChild<SidebarDragFeedback*>(), nullptr);
+  EXPECT_EQ(testing::blockCount(*scope), 0);
 }
 
 TEST_F(MainScreenDrop, DropOnTheCanvasAwayFromZonesAddsNothing) {
