@@ -1,0 +1,66 @@
+#pragma once
+
+// Drawing values shared by every block view. They are part of the exported
+// picture, and the dark colour scheme does not change them.
+
+#include "toolkit/text.h"
+
+#include <QColor>
+#include <QSizeF>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+class QPainter;
+class QGraphicsItem;
+
+namespace korvi {
+
+class ProviderScope;
+
+inline constexpr QRgb kBlockBlue = 0xFF1565C0;
+inline constexpr QRgb kBlockFill = 0xFFFFFFFF;
+// Text keeps this far from the sides of its box's content...
+inline constexpr double kTextPadX = 8.0;
+// ...and this far from its top and bottom.
+inline constexpr double kTextPadY = 5.0;
+// Boxes have a 1 px border centred on their outline; their content starts half
+// of it inside.
+inline constexpr double kBorderHalf = 0.5;
+// Least height of an instruction, a function call and a loop's text part.
+inline constexpr double kBlockMinHeight = 30.0;
+// Lists at this depth and deeper are not shown inside loops and alternatives.
+inline constexpr int kMaxShownDepth = 5;
+
+// Fills the box white and strokes its outline with a 1 px blue line centred on
+// it, so that boxes that touch share one line.
+void paintBlockBox(QPainter* painter, QSizeF size);
+
+// The block text style at the window's text scale.
+TextStyle blockTextStyle();
+// The device pixel ratio of the window the views are shown in (1 without one).
+double blockDevicePixelRatio(const ProviderScope& scope);
+
+// A block text as it is drawn: an empty text is a single space, so that it
+// keeps the height of one line.
+QString blockDisplayText(const std::string& text);
+
+// A block text laid out for its current wrap width; laid out again only when
+// the text or the width changes.
+class BlockText {
+ public:
+  // Returns true when the text changed.
+  bool setText(const std::string& text);
+  const LaidOutText& at(double wrapWidth) const;
+  double heightAt(double wrapWidth) const;
+  double naturalWidth() const;
+  void paint(QPainter* painter, QPointF topLeft, double wrapWidth) const;
+
+ private:
+  QString text_ = QStringLiteral(" ");
+  mutable std::optional<LaidOutText> laidOut_;
+  mutable double laidOutWidth_ = -1;
+};
+
+}  // namespace korvi

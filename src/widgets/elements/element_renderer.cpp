@@ -1,0 +1,112 @@
+#include "widgets/elements/element_renderer.h"
+
+#include "widgets/elements/loop_widgets.h"
+#include "widgets/elements/text_blocks.h"
+
+#include <QGraphicsScene>
+
+namespace korvi {
+
+void releaseHostedEditor(LayoutItem* editor) {
+  if (!editor) return;
+  editor->setParentItem(nullptr);
+  if (QGraphicsScene* scene = editor->scene()) scene->removeItem(editor);
+}
+
+ElementRendererState::ElementRendererState(ProviderScope& scope, QGraphicsItem* parent)
+    : LayoutItem(parent), scope_(scope) {
+  // The block views decide what is hit; this item only wraps them.
+  setNeverHitTarget(true);
+}
+
+ElementRendererState::~ElementRendererState() { dropView(); }
+
+void ElementRendererState::setConfig(const ElementRenderer& config) {
+  if (config.element == config_.element && config.diagramId == config_.diagramId &&
+      config.depth == config_.depth && view_) {
+    return;
+  }
+  config_ = config;
+  buildElement(editor_);
+}
+
+ElementRendererState::ViewKind ElementRendererState::viewKindFor(KorviElementType type,
+                                                                 bool withEditor) {
+  switch (type) {
+    case KorviElementType::instruction: return withEditor ? ViewKind::editor : ViewKind::instruction;
+    case KorviElementType::functionCall: return withEditor ? ViewKind::editor : ViewKind::functionCall;
+    case KorviElementType::loopWhile: return ViewKind::loopWhile;
+    case KorviElementType::loopDoWhile: return ViewKind::loopDoWhile;
+    case KorviElementType::alternative: return ViewKind::alternative;
+  }
+  return ViewKind::instruction;
+}
+
+void ElementRendererState::dropView() {
+  if (viewKind_ == ViewKind::editor) {
+    releaseHostedEditor(view_);
+  } else {
+    delete view_;
+  }
+  view_ = nullptr;
+  viewKind_ = ViewKind::none;
+}
+
+void ElementRendererState::buildElement(LayoutItem* editor) {
+  if (!config_.element) return;
+  const ViewKind kind = viewKindFor(config_.element->type(), editor != nullptr);
+  if (kind != viewKind_ || (kind == ViewKind::editor && view_ != editor)) {
+    // A hosting view gives its editor back before it goes.
+    dropView();
+    viewKind_ = kind;
+    switch (kind) {
+      case ViewKind::editor:
+        view_ = editor;
+        view_->setParentItem(this);
+        break;
+      case ViewKind::instruction: view_ = new InstructionWidget(this); break;
+      case ViewKind::functionCall: view_ = new FunctionCallWidget(this); break;
+      case ViewKind::loopWhile: view_ = new LoopWhileWidget(scope_, this); break;
+      case ViewKind::loopDoWhile: view_ = new LoopDoWhileWidget(scope_, this); break;
+      case ViewKind::alternative: view_ = new InstructionWidget(this); break;
+      case ViewKind::none: break;
+    }
+    markNeedsLayout();
+  }
+  editor_ = editor;
+  switch (viewKind_) {
+    case ViewKind::instruction:
+    case ViewKind::functionCall:
+    case ViewKind::alternative:
+      static_cast<TextBlockItem*>(view_)->setElement(config_.element);
+      break;
+    case ViewKind::loopWhile:
+    case ViewKind::loopDoWhile:
+      static_cast<LoopWidget*>(view_)->set(config_.element, config_.diagramId, config_.depth, editor);
+      break;
+    case ViewKind::editor:
+    case ViewKind::none:
+      break;
+  }
+}
+
+QSizeF ElementRendererState::performLayout(const BoxConstraints& constraints) {
+  if (!view_) return constraints.smallest();
+  view_->setPos(0, 0);
+  return view_->layout(constraints);
+}
+
+double ElementRendererState::computeMinIntrinsicWidth(double height) const {
+  return view_ ? view_->minIntrinsicWidth(height) : 0.0;
+}
+double ElementRendererState::computeMaxIntrinsicWidth(double height) const {
+  return view_ ? view_->maxIntrinsicWidth(height) : 0.0;
+}
+double ElementRendererState::computeMinIntrinsicHeight(double width) const {
+  return view_ ? view_->minIntrinsicHeight(width) : 0.0;
+}
+double ElementRendererState::computeMaxIntrinsicHeight(double width) const {
+  return view_ ? view_->maxIntrinsicHeight(width) : 0.0;
+}
+
+}  // namespace korvi

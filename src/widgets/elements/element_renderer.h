@@ -1,0 +1,61 @@
+#pragma once
+
+// The view of one block: it shows the block view for the block's kind. While
+// the block's text is edited in place, the editor item stands in the text slot
+// of that view (or, for an instruction and a function call, in place of the
+// whole block).
+
+#include "models/korvi_element.h"
+#include "toolkit/layout_item.h"
+
+#include <string>
+
+namespace korvi {
+
+class ProviderScope;
+
+struct ElementRenderer {
+  ElementPtr element;
+  std::string diagramId;
+  int depth = 0;  // depth of the list that holds the block
+};
+
+class ElementRendererState : public LayoutItem {
+ public:
+  explicit ElementRendererState(ProviderScope& scope, QGraphicsItem* parent = nullptr);
+  ~ElementRendererState() override;
+
+  // Hands the view a new block for the same place.
+  void setConfig(const ElementRenderer& config);
+  const ElementRenderer& config() const { return config_; }
+
+  // Shows the block view for the block's kind, with `editor` (or none) in its
+  // text slot. The editor stays owned by its maker; views only host it.
+  void buildElement(LayoutItem* editor = nullptr);
+  LayoutItem* blockView() const { return view_; }
+  LayoutItem* editor() const { return editor_; }
+
+ protected:
+  QSizeF performLayout(const BoxConstraints& constraints) override;
+  double computeMinIntrinsicWidth(double height) const override;
+  double computeMaxIntrinsicWidth(double height) const override;
+  double computeMinIntrinsicHeight(double width) const override;
+  double computeMaxIntrinsicHeight(double width) const override;
+
+ private:
+  enum class ViewKind { none, editor, instruction, functionCall, loopWhile, loopDoWhile, alternative };
+  static ViewKind viewKindFor(KorviElementType type, bool withEditor);
+  void dropView();
+
+  ProviderScope& scope_;
+  ElementRenderer config_;
+  LayoutItem* editor_ = nullptr;
+  ViewKind viewKind_ = ViewKind::none;
+  LayoutItem* view_ = nullptr;
+};
+
+// Takes a hosted editor item back from a view that stops showing it, without
+// deleting it.
+void releaseHostedEditor(LayoutItem* editor);
+
+}  // namespace korvi
