@@ -8,11 +8,11 @@
 
 namespace korvi {
 
-void paintBlockBox(QPainter* painter, QSizeF size) {
+void paintBlockBox(QPainter* painter, QSizeF size, QRgb fill) {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
   const QRectF box(QPointF(0, 0), size);
-  painter->fillRect(box, QColor::fromRgba(kBlockFill));
+  painter->fillRect(box, QColor::fromRgba(fill));
   QPen pen{QColor::fromRgba(kBlockBlue)};
   pen.setWidthF(1.0);
   pen.setJoinStyle(Qt::MiterJoin);

@@ -35,7 +35,7 @@ inline constexpr int kMaxShownDepth = 5;
 
 // Fills the box white and strokes its outline with a 1 px blue line centred on
 // it, so that boxes that touch share one line.
-void paintBlockBox(QPainter* painter, QSizeF size);
+void paintBlockBox(QPainter* painter, QSizeF size, QRgb fill = kBlockFill);
 
 // The block text style at the window's text scale.
 TextStyle blockTextStyle();
