@@ -2,24 +2,40 @@
 
 #include "state/provider.h"
 
+#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
 
 namespace korvi {
 
+QPen blockLinePen() {
+  QPen pen{QColor::fromRgba(kBlockBlue)};
+  pen.setWidthF(1.0);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  return pen;
+}
+
 void paintBlockBox(QPainter* painter, QSizeF size, QRgb fill) {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
   const QRectF box(QPointF(0, 0), size);
   painter->fillRect(box, QColor::fromRgba(fill));
-  QPen pen{QColor::fromRgba(kBlockBlue)};
-  pen.setWidthF(1.0);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter->setPen(pen);
+  painter->setPen(blockLinePen());
   painter->setBrush(Qt::NoBrush);
   painter->drawRect(box);
   painter->restore();
+}
+
+QRectF outlinedBounds(QSizeF size) {
+  return QRectF(QPointF(0, 0), size).adjusted(-kBorderHalf, -kBorderHalf, kBorderHalf, kBorderHalf);
+}
+
+QPainterPath boxShape(QSizeF size) {
+  QPainterPath path;
+  path.addRect(QRectF(QPointF(0, 0), size));
+  return path;
 }
 
 TextStyle blockTextStyle() { return TextStyle::block(); }
@@ -29,6 +45,16 @@ double blockDevicePixelRatio(const ProviderScope& scope) {
   if (!metrics) return 1.0;
   const auto info = metrics();
   return info && info->devicePixelRatio > 0 ? info->devicePixelRatio : 1.0;
+}
+
+double cachedBlockTextWidth(const QString& text) {
+  static QHash<QString, double> widths;
+  if (auto it = widths.constFind(text); it != widths.cend()) return *it;
+  // Bounded, since typed texts keep making new candidates.
+  if (widths.size() > 50000) widths.clear();
+  const double width = measureTextWidth(text, blockTextStyle());
+  widths.insert(text, width);
+  return width;
 }
 
 QString blockDisplayText(const std::string& text) {

@@ -6,6 +6,9 @@
 #include "toolkit/text.h"
 
 #include <QColor>
+#include <QPainterPath>
+#include <QPen>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 
@@ -33,14 +36,26 @@ inline constexpr double kBlockMinHeight = 30.0;
 // Lists at this depth and deeper are not shown inside loops and alternatives.
 inline constexpr int kMaxShownDepth = 5;
 
+// The 1 px block-blue line of every border, diagonal and edge.
+QPen blockLinePen();
+
 // Fills the box white and strokes its outline with a 1 px blue line centred on
 // it, so that boxes that touch share one line.
 void paintBlockBox(QPainter* painter, QSizeF size, QRgb fill = kBlockFill);
+
+// A bordered box paints half of its outline outside its size.
+QRectF outlinedBounds(QSizeF size);
+// Hit area of a box: its size, not the outline's outer half.
+QPainterPath boxShape(QSizeF size);
 
 // The block text style at the window's text scale.
 TextStyle blockTextStyle();
 // The device pixel ratio of the window the views are shown in (1 without one).
 double blockDevicePixelRatio(const ProviderScope& scope);
+
+// The width of `text` laid out as one line in the block style, remembered:
+// the alternatives measure the same words on every layout.
+double cachedBlockTextWidth(const QString& text);
 
 // A block text as it is drawn: an empty text is a single space, so that it
 // keeps the height of one line.

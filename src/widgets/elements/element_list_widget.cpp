@@ -81,35 +81,34 @@ void ElementListWidget::rebuild() {
   showZones_ = (ui->isPasteMode() || ui->isDraggingFromSidebar()) && ui->selectedDiagramId() &&
                *ui->selectedDiagramId() == config_.diagramId;
   const std::size_t count = config_.elements ? config_.elements->size() : 0;
-  std::vector<EntryKind> wanted;
+  // Views are paired with the places of their own kind in order, so element
+  // views keep their state when zones come and go around them.
+  std::vector<LayoutItem*> old[3];
+  for (const Entry& entry : entries_) old[static_cast<int>(entry.kind)].push_back(entry.item);
+  std::size_t taken[3] = {0, 0, 0};
+  const auto take = [&](EntryKind kind) {
+    auto& pool = old[static_cast<int>(kind)];
+    std::size_t& next = taken[static_cast<int>(kind)];
+    return Entry{kind, next < pool.size() ? pool[next++] : makeEntry(kind)};
+  };
+  std::vector<Entry> next;
+  next.reserve(showZones_ ? 2 * count + 1 : std::max<std::size_t>(count, 1));
   if (count == 0) {
-    wanted.push_back(showZones_ ? EntryKind::zone : EntryKind::placeholder);
+    next.push_back(take(showZones_ ? EntryKind::zone : EntryKind::placeholder));
   } else {
-    if (showZones_) wanted.push_back(EntryKind::zone);
+    if (showZones_) next.push_back(take(EntryKind::zone));
     for (std::size_t i = 0; i < count; ++i) {
-      wanted.push_back(EntryKind::block);
-      if (showZones_) wanted.push_back(EntryKind::zone);
+      next.push_back(take(EntryKind::block));
+      if (showZones_) next.push_back(take(EntryKind::zone));
     }
   }
-
-  // Pair old entries with new places by kind, from the top and from the
-  // bottom; what is left in the middle is made anew.
-  std::vector<Entry> next(wanted.size(), Entry{EntryKind::block, nullptr});
-  std::size_t top = 0;
-  while (top < entries_.size() && top < wanted.size() && entries_[top].kind == wanted[top]) {
-    next[top] = entries_[top];
-    ++top;
+  for (int kind = 0; kind < 3; ++kind) {
+    for (std::size_t i = taken[kind]; i < old[kind].size(); ++i) delete old[kind][i];
   }
-  std::size_t oldEnd = entries_.size();
-  std::size_t newEnd = wanted.size();
-  while (oldEnd > top && newEnd > top && entries_[oldEnd - 1].kind == wanted[newEnd - 1]) {
-    next[--newEnd] = entries_[--oldEnd];
-  }
-  const bool structureChanged = top != entries_.size() || top != wanted.size() ||
-                                oldEnd != entries_.size() || newEnd != wanted.size() ||
-                                entries_.size() != wanted.size();
-  for (std::size_t i = top; i < oldEnd; ++i) delete entries_[i].item;
-  for (std::size_t i = top; i < newEnd; ++i) next[i] = Entry{wanted[i], makeEntry(wanted[i])};
+  const bool structureChanged =
+      next.size() != entries_.size() ||
+      !std::equal(next.begin(), next.end(), entries_.begin(),
+                  [](const Entry& a, const Entry& b) { return a.item == b.item; });
   entries_ = std::move(next);
 
   // Blocks of a branch without zones live in a stretching column.
@@ -166,6 +165,11 @@ QSizeF ElementListWidget::performLayout(const BoxConstraints& constraints) {
   if (column_) {
     column_->setPos(0, 0);
     return column_->layout(BoxConstraints{width, width, constraints.minHeight, constraints.maxHeight});
+  }
+  if (entries_.size() == 1 && entries_[0].kind == EntryKind::placeholder) {
+    // The placeholder box fills the height a branch is given.
+    entries_[0].item->setPos(0, 0);
+    return entries_[0].item->layout({width, width, constraints.minHeight, constraints.maxHeight});
   }
   double y = 0.0;
   for (const Entry& entry : entries_) {

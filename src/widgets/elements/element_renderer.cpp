@@ -1,5 +1,6 @@
 #include "widgets/elements/element_renderer.h"
 
+#include "widgets/elements/alternative_widget.h"
 #include "widgets/elements/element_editing.h"
 #include "widgets/elements/loop_widgets.h"
 #include "widgets/elements/text_blocks.h"
@@ -75,7 +76,7 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
       case ViewKind::functionCall: view_ = new FunctionCallWidget(this); break;
       case ViewKind::loopWhile: view_ = new LoopWhileWidget(scope_, this); break;
       case ViewKind::loopDoWhile: view_ = new LoopDoWhileWidget(scope_, this); break;
-      case ViewKind::alternative: view_ = new InstructionWidget(this); break;
+      case ViewKind::alternative: view_ = new AlternativeWidgetState(scope_, this); break;
       case ViewKind::none: break;
     }
     markNeedsLayout();
@@ -84,8 +85,11 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
   switch (viewKind_) {
     case ViewKind::instruction:
     case ViewKind::functionCall:
-    case ViewKind::alternative:
       static_cast<TextBlockItem*>(view_)->setElement(config_.element);
+      break;
+    case ViewKind::alternative:
+      static_cast<AlternativeWidgetState*>(view_)->setConfig(
+          {config_.element, config_.diagramId, config_.depth, editor});
       break;
     case ViewKind::loopWhile:
     case ViewKind::loopDoWhile:

@@ -31,9 +31,7 @@ const QString& dashText() {
 void EmptyBranchDiagonalPainter::paint(QPainter* painter, QSizeF area) {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
-  QPen pen{QColor::fromRgba(kBlockBlue)};
-  pen.setWidthF(1.0);
-  painter->setPen(pen);
+  painter->setPen(blockLinePen());
   painter->drawLine(QPointF(kDiagonalInset, area.height() - kDiagonalInset),
                     QPointF(area.width() - kDiagonalInset, kDiagonalInset));
   painter->restore();
@@ -71,10 +69,7 @@ void EmptyListPlaceholder::paint(QPainter* painter, const QStyleOptionGraphicsIt
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
   painter->fillRect(box, QColor::fromRgba(kBlockFill));
-  QPen pen{QColor::fromRgba(kBlockBlue)};
-  pen.setWidthF(kBorder);
-  pen.setJoinStyle(Qt::MiterJoin);
-  painter->setPen(pen);
+  painter->setPen(blockLinePen());
   // The border lies inside the outline.
   painter->drawRect(box.adjusted(kBorder / 2, kBorder / 2, -kBorder / 2, -kBorder / 2));
   const QRectF inner = box.adjusted(kBorder, kBorder, -kBorder, -kBorder);

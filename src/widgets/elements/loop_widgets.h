@@ -30,6 +30,9 @@ class LoopWidget : public LayoutItem {
   QRectF textPartRect() const { return textPart_; }
   const LaidOutText& laidOutText() const;
 
+  QRectF boundingRect() const override { return outlinedBounds(size()); }
+  QPainterPath shape() const override { return boxShape(size()); }
+
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  protected:

@@ -20,6 +20,9 @@ class TextBlockItem : public LayoutItem {
   const LaidOutText& laidOutText() const { return text_.at(wrapWidth(size().width())); }
   QPointF textOrigin() const { return {textInset_, kBorderHalf + kTextPadY}; }
 
+  QRectF boundingRect() const override { return outlinedBounds(size()); }
+  QPainterPath shape() const override { return boxShape(size()); }
+
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  protected:

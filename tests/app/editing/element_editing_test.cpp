@@ -60,11 +60,6 @@ TEST_F(ElementEditingTest, OnlyTheDefaultTextsOfInstructionAndAlternativeOpenSel
     ASSERT_TRUE(e.isEditing()) << i;
     const int length = static_cast<int>(QString::fromUtf8(cases[i].text).size());
     EXPECT_EQ(e.selectAllOnOpen(), cases[i].selected) << i;
-    if (cases[i].type == Type::alternative) {  // the alternative view hosts no editor yet
-      key(Qt::Key_Escape);
-      e.cancel();
-      continue;
-    }
     EXPECT_EQ(e.controller().selection(),
               cases[i].selected ? (TextSelection{0, length}) : (TextSelection{length, length}))
         << i;

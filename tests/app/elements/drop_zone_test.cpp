@@ -3,6 +3,8 @@
 #include "widgets/elements/drop_zone.h"
 #include "widgets/elements/element_renderer.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -59,6 +61,16 @@ TEST_F(DropZones, ShowBeforeAndAfterEveryBlockOfTheSelectedDiagramOnly) {
   EXPECT_TRUE(alone->config().isEmptyList);
   frames.list(1).layout(BoxConstraints::tightForWidth(300));
   EXPECT_EQ(frames.list(1).size().height(), 24);
+}
+
+TEST_F(DropZones, ElementViewsKeepTheirStateWhenZonesComeAndGo) {
+  std::vector<ElementRendererState*> views;
+  for (int i = 0; i < 3; ++i) views.push_back(frames.list(0).blockView(i));
+  ui().startSidebarDrag();
+  ui().endSidebarDrag();
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(frames.list(0).blockView(i), views[static_cast<std::size_t>(i)]) << i;
+  EXPECT_EQ(frames.list(0).entries().size(), 3u);
+  EXPECT_EQ(frames.list(0).zone(0), nullptr);
 }
 
 TEST_F(DropZones, PaletteDropInsertsANewBlockWithTheDefaultTextAndEndsTheDrag) {
@@ -156,6 +168,31 @@ TEST_F(DropZones, PasteWithAnEmptyClipboardOrAtTheLimitKeepsPasteMode) {
   frames.list(0).zone(0)->paste();
   EXPECT_EQ(blocksOf(0)->size(), 999u);
   EXPECT_TRUE(ui().state()->isPasteMode());
+}
+
+TEST_F(DropZones, PasteModeZoneHoversAndPastesOnAClick) {
+  clipboard().copy(blocksOf(0)->at(0), frames.diagram(0)->id());
+  ui().enterPasteMode();
+  QGraphicsScene scene;
+  scene.addItem(&frames.list(0));
+  QGraphicsView window(&scene);
+  window.setSceneRect(0, 0, 400, 300);
+  window.resize(420, 320);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  frames.sync();
+  DropZoneState* last = frames.list(0).zone(3);
+  const QPoint over = window.mapFromScene(last->scenePos() + QPointF(150, 6));
+  QTest::mouseMove(window.viewport(), over - QPoint(0, 40));
+  QTest::mouseMove(window.viewport(), over);
+  EXPECT_TRUE(last->isHovered());
+  EXPECT_EQ(last->cursor().shape(), Qt::PointingHandCursor);
+  QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, over);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(blocksOf(0)->size(), 4u);
+  EXPECT_EQ(blocksOf(0)->at(3)->text(), "a");
+  EXPECT_FALSE(ui().state()->isPasteMode());
+  scene.removeItem(&frames.list(0));
 }
 
 TEST_F(DropZones, LookFollowsPulseAndHover) {

@@ -1,0 +1,775 @@
+#include "widgets/elements/alternative_widget.h"
+
+#include "providers/canvas_provider.h"
+#include "providers/ui_state_provider.h"
+#include "services/export_flag.h"
+#include "widgets/elements/block_style.h"
+#include "widgets/elements/element_list_widget.h"
+#include "widgets/elements/element_renderer.h"
+
+#include <QCursor>
+#include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace korvi {
+namespace {
+
+constexpr double kNarrow = 80.0;          // no text, centre apex at or below this width
+constexpr double kApexMargin = 40.0;      // a custom apex keeps this far from the sides
+constexpr double kFirstLineDepth = 0.08;  // the first line's top, relative to the height
+constexpr double kLabelBand = 14.0;
+constexpr double kDepthCap = 0.95;
+constexpr double kLineMargin = 8.0;
+constexpr double kLeastRoom = 20.0;
+constexpr double kTolerance = 0.5;
+constexpr double kLabelInsetX = 6.0;
+constexpr double kLabelInsetBottom = 5.0;
+constexpr QRgb kLabelBlue = 0xFF1976D2;
+constexpr QRgb kLabelBlack = 0xDD000000;
+constexpr double kLeastBranch = 60.0;     // floor of either branch's least width
+constexpr double kEmptyListNeed = 40.0;
+constexpr double kTextNeed = 22.0;        // text padding and border around a word
+constexpr double kLoopStrip = 18.0;
+constexpr double kHandleSize = 16.0;
+
+bool finite(double value) { return std::isfinite(value); }
+
+TextStyle headerStyle(double textScale) {
+  TextStyle style = TextStyle::block();
+  style.textScale = textScale;
+  return style;
+}
+
+double textWidth(const QString& text, double textScale) {
+  return textScale == 1.0 ? cachedBlockTextWidth(text) : measureTextWidth(text, headerStyle(textScale));
+}
+
+double lineHeightFor(double textScale) {
+  return LaidOutText(QStringLiteral("Ag"), headerStyle(textScale)).height();
+}
+
+std::vector<QString> wordsOf(const QString& text) {
+  static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
+  std::vector<QString> words;
+  for (const QString& word : text.split(whiteSpace, Qt::SkipEmptyParts)) words.push_back(word);
+  return words;
+}
+
+// A label of the header: "text laid out with a colour, size, weight and
+// maximum width".
+LaidOutText tp(const QString& text, QColor color, double fontSize, double maxWidth, double textScale,
+               int weight = 400) {
+  TextStyle style;
+  style.pixelSize = fontSize;
+  style.weight = weight;
+  style.color = color;
+  style.textScale = textScale;
+  return LaidOutText(text, style, std::max(maxWidth, 1.0));
+}
+
+}  // namespace
+
+// ---- Header layout ------------------------------------------------------
+
+double measureWordWidth(const QString& word, double textScale) { return textWidth(word, textScale); }
+
+double altHeaderApexX(double width, std::optional<double> trueBranchWidth) {
+  if (trueBranchWidth && width > kNarrow && *trueBranchWidth >= kApexMargin &&
+      *trueBranchWidth <= width - kApexMargin) {
+    return *trueBranchWidth;
+  }
+  return width / 2;
+}
+
+AltHeaderPacking packAltHeaderText(const std::vector<QString>& words, double textScale,
+                                   bool allowOverflow, double height, double width, double splitX,
+                                   double lineHeight) {
+  const double halfBase = std::min(splitX, width - splitX);
+  AltHeaderPacking result;
+  std::size_t j = 0;
+  while (j < words.size()) {
+    const double y = static_cast<double>(result.lines.size()) * lineHeight + kFirstLineDepth * height;
+    if (y + lineHeight > height - kLabelBand + kTolerance) break;
+    const double r = std::min((y + lineHeight) / height, kDepthCap);
+    const double avail = std::max(2 * halfBase * (1 - r) - kLineMargin, kLeastRoom) + kTolerance;
+    QString line;
+    if (measureWordWidth(words[j], textScale) > avail) {
+      if (!allowOverflow) break;
+      line = words[j++];
+    } else {
+      line = words[j];
+      std::size_t i = j + 1;
+      for (; i < words.size(); ++i) {
+        const QString candidate = line + QLatin1Char(' ') + words[i];
+        if (measureWordWidth(candidate, textScale) > avail) break;
+        line = candidate;
+      }
+      j = i;
+    }
+    result.lines.push_back({line, y});
+  }
+  result.placed = j;
+  return result;
+}
+
+AltHeaderLayout altHeaderLayout(const QString& text, double textScale, double width, double splitX) {
+  if (width <= kNarrow || text.isEmpty()) return {kAltHeaderMinHeight, {}};
+  const std::vector<QString> words = wordsOf(text);
+  if (words.empty()) return {kAltHeaderMinHeight, {}};
+  const double lineHeight = lineHeightFor(textScale);
+  const double halfBase = std::min(splitX, width - splitX);
+  double longest = 0;
+  for (const QString& word : words) longest = std::max(longest, measureWordWidth(word, textScale));
+  const double e = std::min((kFirstLineDepth * kAltHeaderMaxHeight + lineHeight) / kAltHeaderMaxHeight, kDepthCap);
+  const double room = std::max(2 * halfBase * (1 - e) - kLineMargin, kLeastRoom);
+  const bool allowOverflow = longest > room + kTolerance;
+
+  double height = kAltHeaderMinHeight;
+  AltHeaderPacking packing;
+  for (;;) {
+    packing = packAltHeaderText(words, textScale, allowOverflow, height, width, splitX, lineHeight);
+    if (packing.placed == words.size() || height >= kAltHeaderMaxHeight) break;
+    height = std::min(height + lineHeight, kAltHeaderMaxHeight);
+  }
+  if (packing.placed < words.size()) {
+    packing = packAltHeaderText(words, textScale, true, height, width, splitX, lineHeight);
+  }
+  return {height, std::move(packing.lines)};
+}
+
+// ---- Header view --------------------------------------------------------
+
+RenderAltHeader::RenderAltHeader(QGraphicsItem* parent) : LayoutItem(parent) {}
+
+void RenderAltHeader::setConfig(const AltHeaderWidget& config) {
+  setCondition(config.condition);
+  setTrueBranchWidth(config.trueBranchWidth);
+  setHoveredBranch(config.hoveredBranch);
+  setTextScale(config.textScale);
+}
+
+void RenderAltHeader::setCondition(const QString& condition) {
+  if (condition == condition_) return;
+  condition_ = condition;
+  markNeedsLayout();
+}
+
+void RenderAltHeader::setTrueBranchWidth(std::optional<double> width) {
+  if (width == trueBranchWidth_) return;
+  trueBranchWidth_ = width;
+  markNeedsLayout();
+}
+
+void RenderAltHeader::setHoveredBranch(std::optional<InsertBranch> branch) {
+  if (branch == hoveredBranch_) return;
+  hoveredBranch_ = branch;
+  markNeedsPaint();
+}
+
+void RenderAltHeader::setTextScale(double scale) {
+  if (scale == textScale_) return;
+  textScale_ = scale;
+  markNeedsLayout();
+}
+
+double RenderAltHeader::computeHeight(double width) const {
+  if (!finite(width) || width <= kNarrow) return kAltHeaderMinHeight;
+  return altHeaderLayout(condition_, textScale_, width, altHeaderApexX(width, trueBranchWidth_)).height;
+}
+
+double RenderAltHeader::computeMinIntrinsicWidth(double) const { return kNarrow; }
+double RenderAltHeader::computeMaxIntrinsicWidth(double) const { return 800.0; }
+
+QSizeF RenderAltHeader::performLayout(const BoxConstraints& constraints) {
+  double width = constraints.maxWidth;
+  if (!finite(width)) width = std::max(2 * trueBranchWidth_.value_or(kNarrow), 2 * kNarrow);
+  splitX_ = altHeaderApexX(width, trueBranchWidth_);
+  AltHeaderLayout layout = altHeaderLayout(condition_, textScale_, width, splitX_);
+  lines_ = std::move(layout.lines);
+  return {width, layout.height};
+}
+
+void RenderAltHeader::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  const double w = size().width();
+  const double h = size().height();
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, true);
+  painter->fillRect(QRectF(0, 0, w, h), QColor::fromRgba(kBlockFill));
+  painter->setPen(blockLinePen());
+  painter->drawLine(QPointF(0, 0), QPointF(w, 0));
+  painter->drawLine(QPointF(0, 0), QPointF(0, h));
+  painter->drawLine(QPointF(w, 0), QPointF(w, h));
+  painter->drawLine(QPointF(0, 0), QPointF(splitX_, h));
+  painter->drawLine(QPointF(w, 0), QPointF(splitX_, h));
+  if (!condition_.isEmpty()) {
+    for (const AltHeaderLine& line : lines_) {
+      const LaidOutText text(line.text, headerStyle(textScale_));
+      const double tw = text.width();
+      const double x = std::clamp(splitX_ - tw / 2, kLineMargin, std::max(w - tw - kLineMargin, kLineMargin));
+      text.paint(painter, QPointF(x, line.y));
+    }
+  }
+  const auto label = [&](const QString& text, InsertBranch branch, double maxWidth) {
+    const bool emphasised = hoveredBranch_ == branch;
+    return tp(text, QColor::fromRgba(emphasised ? kLabelBlue : kLabelBlack), emphasised ? 13 : 10, maxWidth,
+              textScale_, emphasised ? 700 : 400);
+  };
+  const LaidOutText trueLabel = label(QStringLiteral("True"), InsertBranch::trueBranch, splitX_ - kLineMargin);
+  trueLabel.paint(painter, QPointF(kLabelInsetX, h - trueLabel.height() - kLabelInsetBottom));
+  const LaidOutText falseLabel =
+      label(QStringLiteral("False"), InsertBranch::falseBranch, w - splitX_ - kLineMargin);
+  falseLabel.paint(painter, QPointF(w - falseLabel.width() - kLabelInsetX,
+                                    h - falseLabel.height() - kLabelInsetBottom));
+  painter->restore();
+}
+
+// ---- Branch and body layout ---------------------------------------------
+
+RenderBranchLayout::RenderBranchLayout(QGraphicsItem* parent) : LayoutItem(parent) {
+  setNeverHitTarget(true);
+}
+
+void RenderBranchLayout::setChildren(LayoutItem* trueBranch, LayoutItem* falseBranch) {
+  if (trueBranch == true_ && falseBranch == false_) return;
+  true_ = trueBranch;
+  false_ = falseBranch;
+  for (LayoutItem* child : {true_, false_}) {
+    if (child && child->parentItem() != this) child->setParentItem(this);
+  }
+  markNeedsLayout();
+}
+
+void RenderBranchLayout::setCustomTrueWidth(std::optional<double> width) {
+  if (width == customTrueWidth_) return;
+  customTrueWidth_ = width;
+  markNeedsLayout();
+}
+
+double RenderBranchLayout::tw(double width) const {
+  if (width <= kNarrow || !customTrueWidth_) return width / 2;
+  return std::clamp(*customTrueWidth_, kApexMargin, width - kApexMargin);
+}
+
+double RenderBranchLayout::intrinsicHeight(double width) const {
+  if (!true_ || !false_) return 0;
+  if (!finite(width)) width = 800;
+  const double a = tw(width);
+  return std::max(true_->maxIntrinsicHeight(a), false_->maxIntrinsicHeight(width - a));
+}
+
+double RenderBranchLayout::computeMinIntrinsicWidth(double) const { return kNarrow; }
+
+double RenderBranchLayout::computeMaxIntrinsicWidth(double) const {
+  // Before its first layout it has no width to report.
+  return constraints() ? constraints()->maxWidth : 0.0;
+}
+
+QSizeF RenderBranchLayout::performLayout(const BoxConstraints& constraints) {
+  if (!true_ || !false_) return constraints.smallest();
+  const double width = constraints.maxWidth;
+  const double a = tw(width);
+  const double height = std::max({true_->maxIntrinsicHeight(a), false_->maxIntrinsicHeight(width - a),
+                                  constraints.minHeight});
+  true_->layout(BoxConstraints::tightFor(a, height));
+  true_->setPos(0, 0);
+  false_->layout(BoxConstraints::tightFor(width - a, height));
+  false_->setPos(a, 0);
+  return {width, height};
+}
+
+RenderAltBodyLayout::RenderAltBodyLayout(QGraphicsItem* parent) : LayoutItem(parent) {
+  setNeverHitTarget(true);
+}
+
+void RenderAltBodyLayout::setChildren(LayoutItem* header, LayoutItem* body) {
+  if (header == header_ && body == body_) return;
+  header_ = header;
+  body_ = body;
+  for (LayoutItem* child : {header_, body_}) {
+    if (child && child->parentItem() != this) child->setParentItem(this);
+  }
+  markNeedsLayout();
+}
+
+QSizeF RenderAltBodyLayout::performLayout(const BoxConstraints& constraints) {
+  const double width = constraints.maxWidth;
+  double headerHeight = 0;
+  if (header_) {
+    headerHeight = header_->layout(BoxConstraints::tightForWidth(width)).height();
+    header_->setPos(0, 0);
+  }
+  double bodyHeight = 0;
+  if (body_) {
+    const double least = std::max(constraints.minHeight - headerHeight, 0.0);
+    const double greatest = finite(constraints.maxHeight)
+                                ? std::max(least, constraints.maxHeight - headerHeight)
+                                : kInfinity;
+    bodyHeight = body_->layout(BoxConstraints{width, width, least, greatest}).height();
+    body_->setPos(0, headerHeight);
+  }
+  return {width, headerHeight + bodyHeight};
+}
+
+double RenderAltBodyLayout::computeMinIntrinsicWidth(double height) const {
+  return std::max(header_ ? header_->minIntrinsicWidth(height) : 0.0, body_ ? body_->minIntrinsicWidth(height) : 0.0);
+}
+double RenderAltBodyLayout::computeMaxIntrinsicWidth(double height) const {
+  return std::max(header_ ? header_->maxIntrinsicWidth(height) : 0.0, body_ ? body_->maxIntrinsicWidth(height) : 0.0);
+}
+double RenderAltBodyLayout::computeMinIntrinsicHeight(double width) const {
+  return (header_ ? header_->minIntrinsicHeight(width) : 0.0) + (body_ ? body_->minIntrinsicHeight(width) : 0.0);
+}
+double RenderAltBodyLayout::computeMaxIntrinsicHeight(double width) const {
+  return (header_ ? header_->maxIntrinsicHeight(width) : 0.0) + (body_ ? body_->maxIntrinsicHeight(width) : 0.0);
+}
+
+// ---- Width routines -----------------------------------------------------
+
+double longestWordWidth(const std::string& text, double textScale, double devicePixelRatio) {
+  // Every alternative measures its whole subtree on each change; the words
+  // of a text are measured once per scale and ratio.
+  struct Known {
+    double scale, ratio;
+    std::unordered_map<std::string, double> widths;
+  };
+  static std::vector<Known> known;
+  auto table = std::find_if(known.begin(), known.end(), [&](const Known& k) {
+    return k.scale == textScale && k.ratio == devicePixelRatio;
+  });
+  if (table == known.end()) table = known.insert(known.end(), Known{textScale, devicePixelRatio, {}});
+  if (auto it = table->widths.find(text); it != table->widths.end()) return it->second;
+  if (table->widths.size() > 50000) table->widths.clear();
+
+  double widest = 0;
+  for (const QString& piece : QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    double width = textWidth(piece, textScale);
+    if (devicePixelRatio > 1) width = roundCharWidthsUp(width, piece.size(), devicePixelRatio);
+    widest = std::max(widest, width);
+  }
+  table->widths.emplace(text, widest);
+  return widest;
+}
+
+double measureMinWidth(const ElementList& blocks, double textScale, double devicePixelRatio) {
+  if (!blocks || blocks->empty()) return kEmptyListNeed;
+  static const std::string dashes = "---";
+  double result = 0;
+  for (const ElementPtr& block : *blocks) {
+    double need =
+        longestWordWidth(block->text().empty() ? dashes : block->text(), textScale, devicePixelRatio) + kTextNeed;
+    switch (block->type()) {
+      case KorviElementType::alternative:
+        need = std::max(need, measureMinWidth(block->trueBranch(), textScale, devicePixelRatio) +
+                                  measureMinWidth(block->falseBranch(), textScale, devicePixelRatio));
+        break;
+      case KorviElementType::loopWhile:
+      case KorviElementType::loopDoWhile:
+        need = std::max(need, measureMinWidth(block->children(), textScale, devicePixelRatio) + kLoopStrip);
+        break;
+      case KorviElementType::instruction:
+      case KorviElementType::functionCall:
+        break;
+    }
+    result = std::max(result, need);
+  }
+  return result;
+}
+
+// ---- Parts of the alternative view --------------------------------------
+
+// A box that holds the condition's editor in the header's place.
+class AltEditorBox : public LayoutItem {
+ public:
+  AltEditorBox(bool bordered, QGraphicsItem* parent) : LayoutItem(parent), bordered_(bordered) {}
+  ~AltEditorBox() override { releaseHostedEditor(editor_); }
+
+  void setEditor(LayoutItem* editor) {
+    if (editor == editor_) return;
+    releaseHostedEditor(editor_);
+    editor_ = editor;
+    if (editor_) editor_->setParentItem(this);
+    markNeedsLayout();
+  }
+  LayoutItem* editor() const { return editor_; }
+  void setBoxHeight(double height) {
+    if (height == height_) return;
+    height_ = height;
+    markNeedsLayout();
+  }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    if (bordered_) paintBlockBox(painter, size());
+  }
+
+ protected:
+  QSizeF performLayout(const BoxConstraints& constraints) override {
+    const double width = constraints.maxWidth;
+    const double inset = bordered_ ? kBorderHalf : 0.0;
+    if (editor_) {
+      editor_->layout(BoxConstraints{std::max(0.0, width - 2 * inset), std::max(0.0, width - 2 * inset), 0,
+                                     std::max(0.0, height_ - 2 * inset)});
+      editor_->setPos(inset, inset);
+    }
+    return {width, height_};
+  }
+  double computeMinIntrinsicHeight(double) const override { return height_; }
+  double computeMaxIntrinsicHeight(double) const override { return height_; }
+
+ private:
+  const bool bordered_;
+  double height_ = kAltHeaderMinHeight;
+  LayoutItem* editor_ = nullptr;
+};
+
+// Marks the split during a palette drag; never takes the pointer.
+class AltSplitDivider : public LayoutItem {
+ public:
+  explicit AltSplitDivider(QGraphicsItem* parent) : LayoutItem(parent) { setNeverHitTarget(true); }
+  void setEmphasised(bool emphasised) {
+    if (emphasised == emphasised_) return;
+    emphasised_ = emphasised;
+    markNeedsPaint();
+  }
+  bool emphasised() const { return emphasised_; }
+  void setBox(QRectF box) {
+    setPos(box.topLeft());
+    box_ = box.size();
+    layout(BoxConstraints::tight(box_));
+  }
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    QColor color = QColor::fromRgba(kLabelBlue);
+    color.setAlphaF(emphasised_ ? 1.0f : 0.55f);
+    painter->fillRect(QRectF(QPointF(0, 0), size()), color);
+  }
+
+ protected:
+  QSizeF performLayout(const BoxConstraints&) override { return box_; }
+
+ private:
+  bool emphasised_ = false;
+  QSizeF box_;
+};
+
+// The round handle on the header's apex that drags the split.
+class AltSplitHandle : public LayoutItem {
+ public:
+  explicit AltSplitHandle(AlternativeWidgetState* owner) : LayoutItem(owner), owner_(owner) {
+    setCursor(Qt::SizeHorCursor);
+    setAcceptHoverEvents(true);
+    gestures_.onDragStart = [this](const PointerDetails& at) {
+      lastX_ = mapToParent(at.position).x();
+      owner_->startSplitDrag();
+    };
+    gestures_.onDragUpdate = [this](const DragDetails& at) {
+      const double x = mapToParent(at.position).x();
+      const double dx = x - lastX_;
+      lastX_ = x;
+      owner_->updateSplitDrag(dx);
+    };
+    gestures_.onDragEnd = [this](const PointerDetails&) { owner_->endSplitDrag(); };
+  }
+
+  // The shadow reaches beyond the handle's square.
+  QRectF boundingRect() const override { return QRectF(-4, -4, kHandleSize + 8, kHandleSize + 10); }
+  QPainterPath shape() const override { return boxShape(size()); }
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    const QPointF centre(kHandleSize / 2, kHandleSize / 2);
+    // Shadow: 0x33000000, 2 px down, blurred by 4.
+    QRadialGradient shadow(centre + QPointF(0, 2), kHandleSize / 2 + 4);
+    shadow.setColorAt(0.0, QColor(0, 0, 0, 0x33));
+    shadow.setColorAt((kHandleSize / 2 - 2) / (kHandleSize / 2 + 4), QColor(0, 0, 0, 0x33));
+    shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(shadow);
+    painter->drawEllipse(centre + QPointF(0, 2), kHandleSize / 2 + 4, kHandleSize / 2 + 4);
+    QColor fill = QColor::fromRgba(kBlockBlue);
+    fill.setAlphaF(0.15f);
+    QColor border = QColor::fromRgba(kBlockBlue);
+    border.setAlphaF(0.5f);
+    // The shadow stays outside the circle, which is see-through.
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->setBrush(Qt::white);
+    painter->drawEllipse(centre, kHandleSize / 2, kHandleSize / 2);
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setBrush(fill);
+    QPen pen(border);
+    pen.setWidthF(1.0);
+    painter->setPen(pen);
+    painter->drawEllipse(centre, kHandleSize / 2 - 0.5, kHandleSize / 2 - 0.5);
+    painter->restore();
+  }
+
+ protected:
+  QSizeF performLayout(const BoxConstraints&) override { return {kHandleSize, kHandleSize}; }
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override {
+    // The whole square keeps the pointer from what lies beneath; only the
+    // circle takes a drag.
+    const QPointF d = event->pos() - QPointF(kHandleSize / 2, kHandleSize / 2);
+    if (std::hypot(d.x(), d.y()) > kHandleSize / 2 || !gestures_.handle(event)) event->accept();
+  }
+  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override { gestures_.handle(event); }
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override { gestures_.handle(event); }
+
+ private:
+  AlternativeWidgetState* owner_;
+  GestureRecognizer gestures_;
+  double lastX_ = 0;
+};
+
+// ---- The alternative view -----------------------------------------------
+
+AlternativeWidgetState::AlternativeWidgetState(ProviderScope& scope, QGraphicsItem* parent)
+    : LayoutItem(parent), scope_(scope) {
+  setNeverHitTarget(true);
+  const auto hover = [this](InsertBranch branch) {
+    return [this, branch] {
+      if (hoveredBranch_ != branch) setHoveredBranch(branch);
+    };
+  };
+  const auto leave = [this](InsertBranch branch) {
+    return [this, branch] {
+      if (hoveredBranch_ == branch) setHoveredBranch(std::nullopt);
+    };
+  };
+  onTrueHover_ = hover(InsertBranch::trueBranch);
+  onTrueLeave_ = leave(InsertBranch::trueBranch);
+  onFalseHover_ = hover(InsertBranch::falseBranch);
+  onFalseLeave_ = leave(InsertBranch::falseBranch);
+}
+
+AlternativeWidgetState::~AlternativeWidgetState() { dropParts(); }
+
+bool AlternativeWidgetState::showsBranches() const { return config_.depth < kMaxShownDepth; }
+
+LayoutItem* AlternativeWidgetState::splitHandle() const { return handle_; }
+LayoutItem* AlternativeWidgetState::divider() const { return divider_; }
+LayoutItem* AlternativeWidgetState::editorBox() const { return editorBox_; }
+
+LayoutItem* AlternativeWidgetState::root() const {
+  if (body_) return body_;
+  if (editorBox_) return editorBox_;
+  return header_;
+}
+
+std::optional<double> AlternativeWidgetState::customWidth() const {
+  if (dragTrueWidth_) return dragTrueWidth_;
+  return config_.element ? config_.element->customTrueWidth() : std::nullopt;
+}
+
+void AlternativeWidgetState::dropParts() {
+  uiSubscription_.cancel();
+  exportSubscription_.cancel();
+  // The editor box gives its editor back as it goes.
+  delete editorBox_;
+  editorBox_ = nullptr;
+  delete header_;
+  header_ = nullptr;
+  delete body_;  // with the branch layout and the lists
+  body_ = nullptr;
+  branches_ = nullptr;
+  trueList_ = falseList_ = nullptr;
+  delete divider_;
+  divider_ = nullptr;
+  delete handle_;
+  handle_ = nullptr;
+}
+
+void AlternativeWidgetState::buildParts() {
+  const bool branches = showsBranches();
+  if ((body_ != nullptr) != branches || !(body_ || header_ || editorBox_)) {
+    dropParts();
+    if (branches) {
+      body_ = new RenderAltBodyLayout(this);
+      branches_ = new RenderBranchLayout(body_);
+      trueList_ = new ElementListWidget(scope_, branches_);
+      falseList_ = new ElementListWidget(scope_, branches_);
+      branches_->setChildren(trueList_, falseList_);
+      divider_ = new AltSplitDivider(this);
+      handle_ = new AltSplitHandle(this);
+      UIStateNotifier& ui = scope_.read(uiStateProvider);
+      divider_->setVisible(ui.state()->isDraggingFromSidebar());
+      uiSubscription_ = ui.listen([this](const UIStatePtr& previous, const UIStatePtr& current) {
+        onUiState(previous && previous->isDraggingFromSidebar(), current->isDraggingFromSidebar());
+      });
+      // Captured images never show the handle.
+      handle_->setVisible(!exportingNotifier().value());
+      exportSubscription_ = exportingNotifier().listen([this](const bool&, const bool& exporting) {
+        handle_->setVisible(!exporting);
+      });
+    }
+    markNeedsLayout();
+  }
+  // The header slot: the header, or the box that holds the condition's editor.
+  QGraphicsItem* slotParent = body_ ? static_cast<QGraphicsItem*>(body_) : this;
+  LayoutItem* old = nullptr;
+  if (config_.editor && !editorBox_) {
+    editorBox_ = new AltEditorBox(!branches, slotParent);
+    old = std::exchange(header_, nullptr);
+  } else if (!config_.editor && !header_) {
+    header_ = new RenderAltHeader(slotParent);
+    old = std::exchange(editorBox_, nullptr);
+  }
+  if (body_) body_->setChildren(header_ ? static_cast<LayoutItem*>(header_) : editorBox_, branches_);
+  if (old) {
+    delete old;
+    markNeedsLayout();
+  }
+  if (editorBox_) editorBox_->setEditor(config_.editor);
+}
+
+void AlternativeWidgetState::setConfig(const AlternativeWidget& config) {
+  const bool newElement = !configured_ || config.element != config_.element;
+  config_ = config;
+  configured_ = true;
+  if (!config_.element) return;
+  buildParts();
+  if (newElement && config_.element->text() != conditionText_) {
+    conditionText_ = config_.element->text();
+    condition_ = QString::fromStdString(conditionText_);
+  }
+  const QString& condition = condition_;
+  if (!showsBranches()) {
+    // The deepest level shows the header alone, apex in the middle.
+    if (header_) header_->setConfig({condition, 0.0, std::nullopt, 1.0});
+    if (editorBox_) editorBox_->setBoxHeight(kAltHeaderMinHeight);
+    return;
+  }
+  if (header_) header_->setConfig({condition, customWidth(), hoveredBranch_, 1.0});
+  branches_->setCustomTrueWidth(customWidth());
+  if (newElement) {
+    const double ratio = blockDevicePixelRatio(scope_);
+    const double minTrue = std::max(measureMinWidth(config_.element->trueBranch(), 1.0, ratio), kLeastBranch);
+    const double minFalse = std::max(measureMinWidth(config_.element->falseBranch(), 1.0, ratio), kLeastBranch);
+    if (minTrue != minTrue_ || minFalse != minFalse_) {
+      minTrue_ = minTrue;
+      minFalse_ = minFalse;
+      markNeedsLayout();
+    }
+    // The editor box is as high as the header would be for this text.
+    if (editorBox_) markNeedsLayout();
+  }
+  const auto listConfig = [&](const ElementList& elements, InsertBranch branch,
+                              const std::function<void()>& onHover, const std::function<void()>& onLeave) {
+    return ElementListConfig{elements, config_.diagramId, config_.element->id(), branch,
+                             config_.depth + 1, true, onHover, onLeave};
+  };
+  trueList_->setConfig(listConfig(config_.element->trueBranch(), InsertBranch::trueBranch, onTrueHover_,
+                                  onTrueLeave_));
+  falseList_->setConfig(listConfig(config_.element->falseBranch(), InsertBranch::falseBranch, onFalseHover_,
+                                   onFalseLeave_));
+}
+
+void AlternativeWidgetState::applyCustomWidth() {
+  if (header_) header_->setTrueBranchWidth(customWidth());
+  if (branches_) branches_->setCustomTrueWidth(customWidth());
+  markNeedsLayout();
+}
+
+void AlternativeWidgetState::setHoveredBranch(std::optional<InsertBranch> branch) {
+  hoveredBranch_ = branch;
+  if (header_) header_->setHoveredBranch(branch);
+  if (divider_) divider_->setEmphasised(branch.has_value());
+  markNeedsLayout();
+}
+
+void AlternativeWidgetState::onUiState(bool wasDragging, bool isDragging) {
+  if (divider_) divider_->setVisible(isDragging);
+  if (wasDragging && !isDragging && hoveredBranch_) setHoveredBranch(std::nullopt);
+}
+
+void AlternativeWidgetState::startSplitDrag() {
+  ProviderScope& scope = scope_;
+  const std::string diagramId = config_.diagramId;
+  scope.read(uiStateProvider).selectDiagram(diagramId);
+  scope.read(canvasProvider).bringToFrontOnSelect(diagramId);
+}
+
+void AlternativeWidgetState::updateSplitDrag(double dx) {
+  const double boxWidth = constraints() ? size().width() : kInfinity;
+  const double upper = std::max(minTrue_, boxWidth - minFalse_);
+  dragTrueWidth_ = std::clamp(dragTrueWidth_.value_or(trueWidth_) + dx, minTrue_, upper);
+  applyCustomWidth();
+}
+
+void AlternativeWidgetState::endSplitDrag() {
+  if (!dragTrueWidth_ || !config_.element) return;
+  const double width = *std::exchange(dragTrueWidth_, std::nullopt);
+  const std::string diagramId = config_.diagramId;
+  const std::string elementId = config_.element->id();
+  ProviderScope& scope = scope_;
+  applyCustomWidth();
+  // Publishing rebuilds the views with the stored width; nothing of this view
+  // is used after it.
+  scope.read(canvasProvider).setAlternativeSplit(diagramId, elementId, width);
+}
+
+QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) {
+  LayoutItem* content = root();
+  if (!content) return constraints.smallest();
+  if (!body_) {
+    content->setPos(0, 0);
+    return content->layout(constraints);
+  }
+  // The settled build: the view's own width when it has one.
+  std::optional<double> avail;
+  if (constraints.hasBoundedWidth() && constraints.maxWidth > kNarrow) {
+    avail = constraints.maxWidth;
+  } else if (config_.depth == 0) {
+    double diagramWidth = 0;
+    for (const DiagramPtr& diagram : *scope_.read(canvasProvider).state()->diagrams()) {
+      if (diagram->id() == config_.diagramId) {
+        diagramWidth = diagram->width();
+        break;
+      }
+    }
+    if (diagramWidth > kNarrow) avail = diagramWidth;
+  }
+  const double defaultSplit = avail ? *avail / 2 : minTrue_;
+  const std::optional<double> custom = customWidth();
+  const double upper = avail ? std::max(minTrue_, *avail - minFalse_) : kInfinity;
+  trueWidth_ = std::clamp(custom.value_or(defaultSplit), minTrue_, upper);
+  totalWidth_ = avail ? *avail : std::max(2 * trueWidth_, 2 * kNarrow);
+  apexX_ = altHeaderApexX(totalWidth_, custom);
+  const QString& condition = condition_;
+  if (editorBox_) {
+    headerHeight_ = altHeaderLayout(condition, 1.0, totalWidth_, apexX_).height;
+    editorBox_->setBoxHeight(headerHeight_);
+  }
+  body_->setPos(0, 0);
+  const QSizeF size = body_->layout(constraints);
+  if (header_) {
+    // The header laid itself out at the same width with the same apex rule.
+    headerHeight_ = header_->size().width() == totalWidth_
+                        ? header_->size().height()
+                        : altHeaderLayout(condition, 1.0, totalWidth_, apexX_).height;
+  }
+  const bool emphasised = hoveredBranch_.has_value();
+  divider_->setBox(QRectF(apexX_ - (emphasised ? 2 : 1), headerHeight_, emphasised ? 4 : 2,
+                          std::max(0.0, size.height() - headerHeight_)));
+  handle_->setPos(apexX_ - kHandleSize / 2, headerHeight_ - kHandleSize / 2);
+  handle_->layout(BoxConstraints::tight({kHandleSize, kHandleSize}));
+  return size;
+}
+
+double AlternativeWidgetState::computeMinIntrinsicWidth(double height) const {
+  return root() ? root()->minIntrinsicWidth(height) : 0.0;
+}
+double AlternativeWidgetState::computeMaxIntrinsicWidth(double height) const {
+  return root() ? root()->maxIntrinsicWidth(height) : 0.0;
+}
+double AlternativeWidgetState::computeMinIntrinsicHeight(double width) const {
+  return root() ? root()->minIntrinsicHeight(width) : 0.0;
+}
+double AlternativeWidgetState::computeMaxIntrinsicHeight(double width) const {
+  return root() ? root()->maxIntrinsicHeight(width) : 0.0;
+}
+
+}  // namespace korvi
