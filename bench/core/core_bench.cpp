@@ -26,14 +26,15 @@ ElementPtr make(T type, std::string text, KorviElement::Options options = {}) {
 ElementList makeBlocks(int count) {
   std::vector<ElementPtr> blocks;
   int left = count;
-  for (; left % 5 != 0; --left) blocks.push_back(make(T::instruction, "x = x + " + std::to_string(left)));
+  for (; left % 5 != 0; --left)
+    blocks.push_back(make(T::instruction, "x = x + " + std::to_string(left)));
   for (; left > 0; left -= 5) {
     const auto loop = make(T::loopWhile, "solange i < " + std::to_string(left),
                            {.children = makeElementList({make(T::instruction, "i = i + 1")})});
-    blocks.push_back(make(
-        T::alternative, "Bedingung " + std::to_string(left),
-        {.trueBranch = makeElementList({make(T::instruction, "Anweisung"), loop}),
-         .falseBranch = makeElementList({make(T::functionCall, "Aufruf: funktion()")})}));
+    blocks.push_back(
+        make(T::alternative, "Bedingung " + std::to_string(left),
+             {.trueBranch = makeElementList({make(T::instruction, "Anweisung"), loop}),
+              .falseBranch = makeElementList({make(T::functionCall, "Aufruf: funktion()")})}));
   }
   return makeElementList(std::move(blocks));
 }
@@ -88,7 +89,8 @@ BENCHMARK(BM_UpdateElementTextAtBottom)->Unit(benchmark::kMicrosecond);
 // One undo and one redo per iteration, with a full history.
 void BM_UndoRedo(benchmark::State& state) {
   Bench bench(999, 999);
-  for (int i = 0; i < 50; ++i) bench.canvas.updateElementText(bench.diagramId, bench.bottom->id(), "t");
+  for (int i = 0; i < 50; ++i)
+    bench.canvas.updateElementText(bench.diagramId, bench.bottom->id(), "t");
   for (auto _ : state) {
     bench.canvas.undo();
     bench.canvas.redo();
@@ -121,9 +123,9 @@ BENCHMARK(BM_EditByDiagramSize)
 CanvasStatePtr saveDocument() {
   std::vector<DiagramPtr> list;
   for (int i = 0; i < 10; ++i) {
-    list.push_back(DiagramModel::create({40.0 * i, 40}, i + 1, 400,
-                                        {.title = "Diagramm " + std::to_string(i),
-                                         .children = makeBlocks(i < 9 ? 100 : 99)}));
+    list.push_back(DiagramModel::create(
+        {40.0 * i, 40}, i + 1, 400,
+        {.title = "Diagramm " + std::to_string(i), .children = makeBlocks(i < 9 ? 100 : 99)}));
   }
   return CanvasState::create(makeDiagramList(std::move(list)));
 }

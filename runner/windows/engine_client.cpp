@@ -77,6 +77,10 @@ void ViewController::ForceRedraw() { KorviViewControllerForceRedraw(controller_)
 
 std::optional<LRESULT> ViewController::HandleTopLevelWindowProc(HWND window, UINT message,
                                                                 WPARAM wparam, LPARAM lparam) {
+  // A controller that failed to start has nothing to offer the message to.
+  if (controller_ == nullptr) {
+    return std::nullopt;
+  }
   intptr_t result = 0;
   if (KorviViewControllerHandleTopLevelWindowProc(controller_, window, message, wparam, lparam,
                                                   &result)) {

@@ -16,7 +16,7 @@ LRESULT EngineHostWindow::HandleMessage(HWND window, UINT message, WPARAM wparam
       return *result;
     }
   }
-  if (message == WM_FONTCHANGE && viewController) {
+  if (message == WM_FONTCHANGE && viewController && viewController->engine() != nullptr) {
     viewController->engine()->ReloadSystemFonts();
   }
   return Win32Window::HandleMessage(window, message, wparam, lparam);

@@ -3,8 +3,9 @@
 #include "app_plugins.h"
 
 void RegisterAppPlugins(Engine* engine) {
-  ClipboardImagePluginRegisterWithRegistrar(engine->GetRegistrarForPlugin("ClipboardImagePlugin"));
-  PrintingPluginRegisterWithRegistrar(engine->GetRegistrarForPlugin("PrintingPlugin"));
-  SharingPluginRegisterWithRegistrar(engine->GetRegistrarForPlugin("SharingPlugin"));
-  LinkOpeningPluginRegisterWithRegistrar(engine->GetRegistrarForPlugin("LinkOpeningPlugin"));
+  KorviClipboardImagePluginRegister(
+      engine->GetRegistrarForPlugin(KORVI_CLIPBOARD_IMAGE_PLUGIN_NAME));
+  KorviPrintingPluginRegister(engine->GetRegistrarForPlugin(KORVI_PRINTING_PLUGIN_NAME));
+  KorviSharingPluginRegister(engine->GetRegistrarForPlugin(KORVI_SHARING_PLUGIN_NAME));
+  KorviLinkOpeningPluginRegister(engine->GetRegistrarForPlugin(KORVI_LINK_OPENING_PLUGIN_NAME));
 }

@@ -9,8 +9,8 @@ namespace korvi {
 CanvasState::CanvasState(Private, DiagramList diagrams) : diagrams_(std::move(diagrams)) {}
 
 CanvasStatePtr CanvasState::create(DiagramList diagrams) {
-  return std::make_shared<const CanvasState>(
-      Private{}, diagrams ? std::move(diagrams) : makeDiagramList());
+  return std::make_shared<const CanvasState>(Private{},
+                                             diagrams ? std::move(diagrams) : makeDiagramList());
 }
 
 CanvasStatePtr CanvasState::copyWith(DiagramList diagrams) const {

@@ -7,8 +7,8 @@
 
 namespace korvi {
 
-DiagramModel::DiagramModel(Private, std::string id, std::string title, Point position,
-                           double width, std::int64_t zIndex, ElementList children)
+DiagramModel::DiagramModel(Private, std::string id, std::string title, Point position, double width,
+                           std::int64_t zIndex, ElementList children)
     : id_(std::move(id)),
       title_(std::move(title)),
       position_(position),
@@ -28,8 +28,7 @@ DiagramPtr DiagramModel::copyWith(Changes changes) const {
   return std::make_shared<const DiagramModel>(
       Private{}, id_, changes.title ? std::move(*changes.title) : title_,
       changes.position.value_or(position_), changes.width.value_or(width_),
-      changes.zIndex.value_or(zIndex_),
-      changes.children ? std::move(changes.children) : children_);
+      changes.zIndex.value_or(zIndex_), changes.children ? std::move(changes.children) : children_);
 }
 
 Json DiagramModel::toJson() const {

@@ -52,8 +52,7 @@ class DiagramModel {
   using Options = DiagramOptions;
   using Changes = DiagramChanges;
 
-  static DiagramPtr create(Point position, std::int64_t zIndex, double width,
-                           Options options = {});
+  static DiagramPtr create(Point position, std::int64_t zIndex, double width, Options options = {});
   DiagramPtr copyWith(Changes changes = {}) const;
 
   Json toJson() const;

@@ -1,8 +1,7 @@
 #pragma once
 
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace korvi {
 

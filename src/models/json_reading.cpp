@@ -10,36 +10,69 @@ std::string kindOf(const Json& value) {
   if (value.is_number_float()) return "a number with a fraction";
   if (value.is_number_integer()) return "an integer";
   switch (value.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::object: return "an object";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::boolean: return "a boolean";
-    default: return "a value of another kind";
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::object:
+      return "an object";
+    case Json::value_t::array:
+      return "an array";
+    case Json::value_t::string:
+      return "a string";
+    case Json::value_t::boolean:
+      return "a boolean";
+    default:
+      return "a value of another kind";
   }
 }
 
-[[noreturn]] void failType(const JsonPath& at, const char* expected, const Json& value) {
+// The readers recurse once per level of blocks: what only a failure needs stays out
+// of their stack frames.
+[[noreturn, gnu::noinline]] void failType(const JsonPath& at, const char* expected,
+                                          const Json& value) {
   fail(at, std::string("expected ") + expected + ", found " + kindOf(value));
+}
+
+[[noreturn, gnu::noinline]] void failTooDeep(const JsonPath& at) {
+  fail(at, "blocks nest deeper than " + std::to_string(kMaxElementDepth) + " levels");
+}
+
+[[gnu::noinline]] KorviElementType readType(const Json& object, const JsonPath& at) {
+  const Json* value = member(object, "type");
+  if (value == nullptr) fail(at.member("type"), "missing; every block needs a type");
+  if (!value->is_string()) failType(at.member("type"), "a string", *value);
+  const auto& name = value->get_ref<const std::string&>();
+  const auto type = elementTypeFromName(name);
+  if (!type) {
+    fail(at.member("type"), "\"" + name +
+                                "\" is not a block type (instruction, loopWhile, loopDoWhile, "
+                                "alternative, functionCall)");
+  }
+  return *type;
 }
 
 }  // namespace
 
 std::string JsonPath::str() const {
-  std::vector<const JsonPath*> chain;
-  for (const JsonPath* p = this; p != nullptr; p = p->parent) chain.push_back(p);
-  std::string text;
+  std::vector<const JsonPath*> chain;  // innermost first; the unnamed start is left out
+  for (const JsonPath* p = this; p->parent != nullptr; p = p->parent) chain.push_back(p);
+  // One part per key with the array indexes that follow it: "children[0]".
+  std::vector<std::string> parts;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const JsonPath& step = **it;
-    if (step.parent == nullptr) continue;  // the starting point has no name
-    if (step.key != nullptr) {
-      if (!text.empty()) text += '.';
-      text += step.key;
-    } else {
-      text += '[' + std::to_string(step.index) + ']';
-    }
+    if ((*it)->key != nullptr || parts.empty()) parts.emplace_back((*it)->key ? (*it)->key : "");
+    if ((*it)->key == nullptr) parts.back() += '[' + std::to_string((*it)->index) + ']';
   }
-  return text.empty() ? "(top level)" : text;
+  if (parts.empty()) return "(top level)";
+
+  // A very deep place keeps its first and last parts only.
+  constexpr std::size_t kEnds = 4;
+  const bool elide = parts.size() > 3 * kEnds;
+  std::string text;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    if (elide && i >= kEnds && i < parts.size() - kEnds) continue;
+    if (i > 0) text += elide && i == parts.size() - kEnds ? " ... " : ".";
+    text += parts[i];
+  }
+  return text;
 }
 
 void fail(const JsonPath& at, const std::string& what) {
@@ -66,8 +99,7 @@ std::optional<double> readNumber(const Json& object, const char* key, const Json
   return value->get<double>();
 }
 
-std::optional<std::int64_t> readInteger(const Json& object, const char* key,
-                                        const JsonPath& at) {
+std::optional<std::int64_t> readInteger(const Json& object, const char* key, const JsonPath& at) {
   const Json* value = member(object, key);
   if (value == nullptr) return std::nullopt;
   if (!value->is_number_integer()) failType(at.member(key), "an integer", *value);
@@ -84,9 +116,7 @@ ElementList readElements(const Json& object, const char* key, const JsonPath& at
   if (value == nullptr) return makeElementList();
   const JsonPath here = at.member(key);
   if (!value->is_array()) failType(here, "an array of blocks", *value);
-  if (!value->empty() && depth > kMaxElementDepth) {
-    fail(here, "blocks nest deeper than " + std::to_string(kMaxElementDepth) + " levels");
-  }
+  if (!value->empty() && depth > kMaxElementDepth) failTooDeep(here);
   std::vector<ElementPtr> elements;
   elements.reserve(value->size());
   for (std::size_t i = 0; i < value->size(); ++i) {
@@ -101,23 +131,13 @@ ElementList readElements(const Json& object, const char* key, const JsonPath& at
 ElementPtr readElement(const Json& object, const JsonPath& at, int depth) {
   KorviElement::Options options;
   options.id = readString(object, "id", at);
-  const Json* typeValue = member(object, "type");
-  if (typeValue == nullptr) fail(at.member("type"), "missing; every block needs a type");
-  if (!typeValue->is_string()) failType(at.member("type"), "a string", *typeValue);
-  const auto& typeText = typeValue->get_ref<const std::string&>();
-  const auto type = elementTypeFromName(typeText);
-  if (!type) {
-    fail(at.member("type"),
-         "\"" + typeText +
-             "\" is not a block type (instruction, loopWhile, loopDoWhile, alternative, "
-             "functionCall)");
-  }
+  const KorviElementType type = readType(object, at);
   std::string text = readString(object, "text", at).value_or(std::string());
   options.children = readElements(object, "children", at, depth + 1);
   options.trueBranch = readElements(object, "trueBranch", at, depth + 1);
   options.falseBranch = readElements(object, "falseBranch", at, depth + 1);
   options.customTrueWidth = readNumber(object, "customTrueWidth", at);
-  return KorviElement::create(std::move(text), *type, std::move(options));
+  return KorviElement::create(std::move(text), type, std::move(options));
 }
 
 }  // namespace korvi::detail

@@ -7,8 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "models/format_error.h"
 #include "models/diagram_model.h"
+#include "models/format_error.h"
 #include "models/korvi_element.h"
 
 namespace korvi::detail {

@@ -9,8 +9,8 @@
 namespace korvi {
 namespace {
 
-constexpr std::array<std::string_view, 5> kTypeNames = {
-    "instruction", "loopWhile", "loopDoWhile", "alternative", "functionCall"};
+constexpr std::array<std::string_view, 5> kTypeNames = {"instruction", "loopWhile", "loopDoWhile",
+                                                        "alternative", "functionCall"};
 
 ElementList deepCopyList(const ElementList& list) {
   std::vector<ElementPtr> copies;
@@ -44,13 +44,11 @@ std::string toString(KorviElementType type) {
   return "KorviElementType." + std::string(elementTypeName(type));
 }
 
-std::ostream& operator<<(std::ostream& out, KorviElementType type) {
-  return out << toString(type);
-}
+std::ostream& operator<<(std::ostream& out, KorviElementType type) { return out << toString(type); }
 
 KorviElement::KorviElement(Private, std::string id, KorviElementType type, std::string text,
-                           ElementList children, ElementList trueBranch,
-                           ElementList falseBranch, std::optional<double> customTrueWidth)
+                           ElementList children, ElementList trueBranch, ElementList falseBranch,
+                           std::optional<double> customTrueWidth)
     : id_(std::move(id)),
       type_(type),
       text_(std::move(text)),
@@ -79,8 +77,7 @@ ElementPtr KorviElement::copyWith(Changes changes) const {
 
 ElementPtr KorviElement::deepCopy() const {
   return std::make_shared<const KorviElement>(Private{}, newId(), type_, text_,
-                                              deepCopyList(children_),
-                                              deepCopyList(trueBranch_),
+                                              deepCopyList(children_), deepCopyList(trueBranch_),
                                               deepCopyList(falseBranch_), std::nullopt);
 }
 

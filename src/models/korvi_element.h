@@ -32,9 +32,10 @@ inline ElementList makeElementList(std::vector<ElementPtr> elements = {}) {
 }
 
 // Deepest nesting of blocks that reading a file accepts (a diagram's top-level
-// blocks are level 1). Keeps the recursive reader, and everything that walks the
-// tree afterwards, far from the end of the stack.
-inline constexpr int kMaxElementDepth = 256;
+// blocks are level 1). The 999-block limit lets the editor build 999 levels, and
+// every document it saves must open again; anything deeper is refused before the
+// recursive reader, and everything that walks the tree afterwards, runs out of stack.
+inline constexpr int kMaxElementDepth = 1000;
 
 // Arguments of KorviElement::create and copyWith; absent means "not given".
 struct ElementOptions {

@@ -8,7 +8,8 @@
 
 #ifdef _WIN32
 #include <windows.h>
-#include <bcrypt.h>
+
+#include <bcrypt.h>  // after windows.h, which it needs
 #else
 #include <sys/random.h>
 #endif
@@ -18,11 +19,10 @@ namespace {
 
 void fillRandom(std::uint8_t* data, std::size_t size) {
 #ifdef _WIN32
-  const NTSTATUS status = BCryptGenRandom(nullptr, data, static_cast<ULONG>(size),
-                                          BCRYPT_USE_SYSTEM_PREFERRED_RNG);
+  const NTSTATUS status =
+      BCryptGenRandom(nullptr, data, static_cast<ULONG>(size), BCRYPT_USE_SYSTEM_PREFERRED_RNG);
   if (status < 0) {
-    throw std::system_error(static_cast<int>(status), std::system_category(),
-                            "BCryptGenRandom");
+    throw std::system_error(static_cast<int>(status), std::system_category(), "BCryptGenRandom");
   }
 #else
   std::size_t filled = 0;

@@ -25,8 +25,8 @@ std::int64_t addZ(std::int64_t a, std::int64_t b) {
 }  // namespace
 
 CanvasNotifier::CanvasNotifier(WordMeasurer measureWord, ViewMetrics viewMetrics)
-    : StateNotifier(CanvasState::create(makeDiagramList(
-          {DiagramModel::create({40, 40}, 1, defaultDiagramWidth(viewMetrics))}))),
+    : StateNotifier(CanvasState::create(
+          makeDiagramList({DiagramModel::create({40, 40}, 1, defaultDiagramWidth(viewMetrics))}))),
       measureWord_(std::move(measureWord)),
       viewMetrics_(std::move(viewMetrics)) {}
 
@@ -66,12 +66,13 @@ bool CanvasNotifier::addElement(const InsertPosition& position, ElementPtr eleme
 void CanvasNotifier::deleteElement(const std::string& diagramId, const std::string& elementId) {
   saveHistory();
   changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
-    return diagram.copyWith({.children = ElementTreeOps::deleteFrom(diagram.children(), elementId)});
+    return diagram.copyWith(
+        {.children = ElementTreeOps::deleteFrom(diagram.children(), elementId)});
   });
 }
 
-void CanvasNotifier::updateElementText(const std::string& diagramId,
-                                       const std::string& elementId, const std::string& text) {
+void CanvasNotifier::updateElementText(const std::string& diagramId, const std::string& elementId,
+                                       const std::string& text) {
   saveHistory();
   changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
     return diagram.copyWith(
@@ -79,8 +80,8 @@ void CanvasNotifier::updateElementText(const std::string& diagramId,
   });
 }
 
-void CanvasNotifier::setAlternativeSplit(const std::string& diagramId,
-                                         const std::string& elementId, double width) {
+void CanvasNotifier::setAlternativeSplit(const std::string& diagramId, const std::string& elementId,
+                                         double width) {
   changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
     return diagram.copyWith(
         {.children = ElementTreeOps::updateTrueWidth(diagram.children(), elementId, width)});
@@ -145,9 +146,8 @@ void CanvasNotifier::moveDiagram(const std::string& diagramId, Point position) {
 
 void CanvasNotifier::renameDiagram(const std::string& diagramId, const std::string& title) {
   saveHistory();
-  changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
-    return diagram.copyWith({.title = title});
-  });
+  changeDiagrams(diagramId,
+                 [&](const DiagramModel& diagram) { return diagram.copyWith({.title = title}); });
 }
 
 void CanvasNotifier::resizeDiagram(const std::string& diagramId, double width) {
@@ -156,17 +156,16 @@ void CanvasNotifier::resizeDiagram(const std::string& diagramId, double width) {
         std::max(kMinDiagramWidth, minContentWidth(diagram.children(), measureWord_));
     // Content wider than the largest width: the upper bound wins, so a diagram never
     // grows past 2000 (its blocks then overflow, as they would at any narrower width).
-    const double clamped = lower > kMaxDiagramWidth ? kMaxDiagramWidth
-                                                    : std::clamp(width, lower, kMaxDiagramWidth);
+    const double clamped =
+        lower > kMaxDiagramWidth ? kMaxDiagramWidth : std::clamp(width, lower, kMaxDiagramWidth);
     return diagram.copyWith({.width = clamped});
   });
 }
 
 void CanvasNotifier::setDiagramWidth(const std::string& diagramId, double width) {
   const double clamped = std::clamp(width, kMinDiagramWidth, kMaxDiagramWidth);
-  changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
-    return diagram.copyWith({.width = clamped});
-  });
+  changeDiagrams(diagramId,
+                 [&](const DiagramModel& diagram) { return diagram.copyWith({.width = clamped}); });
 }
 
 void CanvasNotifier::bringToFrontOnSelect(const std::string& diagramId) {
@@ -177,9 +176,8 @@ void CanvasNotifier::bringToFrontOnSelect(const std::string& diagramId) {
                                   [&](const DiagramPtr& d) { return d->id() == diagramId; });
   if (found == diagrams->end() || (*found)->zIndex() == highest) return;
   const std::int64_t raised = addZ(highest, 1);
-  changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
-    return diagram.copyWith({.zIndex = raised});
-  });
+  changeDiagrams(diagramId,
+                 [&](const DiagramModel& diagram) { return diagram.copyWith({.zIndex = raised}); });
 }
 
 void CanvasNotifier::loadState(CanvasStatePtr loaded) {
@@ -194,8 +192,7 @@ void CanvasNotifier::redo() { stepHistory(redoStack_, undoStack_); }
 
 // No trim needed on the way back: undo and redo only move one snapshot between the
 // lists, and saveHistory leaves at most kMaxUndoSteps in both together.
-void CanvasNotifier::stepHistory(std::deque<CanvasStatePtr>& from,
-                                 std::deque<CanvasStatePtr>& to) {
+void CanvasNotifier::stepHistory(std::deque<CanvasStatePtr>& from, std::deque<CanvasStatePtr>& to) {
   if (from.empty()) return;
   to.push_back(state());
   auto target = std::move(from.back());

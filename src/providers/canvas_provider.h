@@ -14,8 +14,8 @@
 
 namespace korvi {
 
-inline constexpr int kMaxElements = 999;    // blocks over all diagrams, for addElement
-inline constexpr int kMaxDiagrams = 999;    // for addDiagram
+inline constexpr int kMaxElements = 999;  // blocks over all diagrams, for addElement
+inline constexpr int kMaxDiagrams = 999;  // for addDiagram
 inline constexpr double kCanvasSize = 12000;
 inline constexpr double kMinDiagramWidth = 150;
 inline constexpr double kMaxDiagramWidth = 2000;

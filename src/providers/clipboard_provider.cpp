@@ -10,8 +10,7 @@ const ClipboardStatePtr& ClipboardState::empty() {
 }
 
 ClipboardStatePtr ClipboardState::withElement(ElementPtr element, bool isCut,
-                                              std::string sourceDiagramId,
-                                              std::string sourceId) {
+                                              std::string sourceDiagramId, std::string sourceId) {
   auto state = std::make_shared<ClipboardState>();
   state->copiedElements_ = makeElementList({std::move(element)});
   state->isCut_ = isCut;
@@ -42,7 +41,8 @@ void ClipboardNotifier::copyDiagram(DiagramPtr diagram) {
 
 void ClipboardNotifier::clear() { setState(ClipboardState::empty()); }
 
-const Provider<ClipboardNotifier> clipboardProvider(
-    [](ProviderScope&) { return std::make_unique<ClipboardNotifier>(); });
+const Provider<ClipboardNotifier> clipboardProvider([](ProviderScope&) {
+  return std::make_unique<ClipboardNotifier>();
+});
 
 }  // namespace korvi

@@ -41,9 +41,8 @@ template <class Change>
 ElementList updateWhere(const ElementList& list, const std::string& id, const Change& change) {
   return mapElements(list, [&](const ElementPtr& element) {
     if (element->id() == id) return change(element);
-    return rebuildLists(element, [&](const ElementList& inner) {
-      return updateWhere(inner, id, change);
-    });
+    return rebuildLists(element,
+                        [&](const ElementList& inner) { return updateWhere(inner, id, change); });
   });
 }
 
@@ -73,7 +72,8 @@ ElementList ElementTreeOps::insertInto(const ElementList& list, const InsertPosi
     if (position.parentId && block->id() == *position.parentId) {
       switch (position.branch) {
         case InsertBranch::loopBody:
-          return block->copyWith({.children = insertAt(block->children(), position.index, element)});
+          return block->copyWith(
+              {.children = insertAt(block->children(), position.index, element)});
         case InsertBranch::trueBranch:
           return block->copyWith(
               {.trueBranch = insertAt(block->trueBranch(), position.index, element)});
@@ -84,9 +84,8 @@ ElementList ElementTreeOps::insertInto(const ElementList& list, const InsertPosi
           break;
       }
     }
-    return rebuildLists(block, [&](const ElementList& inner) {
-      return insertInto(inner, position, element);
-    });
+    return rebuildLists(
+        block, [&](const ElementList& inner) { return insertInto(inner, position, element); });
   });
 }
 
@@ -95,18 +94,16 @@ ElementList ElementTreeOps::deleteFrom(const ElementList& list, const std::strin
   kept.reserve(list->size());
   for (const auto& element : *list) {
     if (element->id() == id) continue;
-    kept.push_back(rebuildLists(element, [&](const ElementList& inner) {
-      return deleteFrom(inner, id);
-    }));
+    kept.push_back(
+        rebuildLists(element, [&](const ElementList& inner) { return deleteFrom(inner, id); }));
   }
   return makeElementList(std::move(kept));
 }
 
 ElementList ElementTreeOps::updateText(const ElementList& list, const std::string& id,
                                        const std::string& text) {
-  return updateWhere(list, id, [&](const ElementPtr& element) {
-    return element->copyWith({.text = text});
-  });
+  return updateWhere(list, id,
+                     [&](const ElementPtr& element) { return element->copyWith({.text = text}); });
 }
 
 ElementList ElementTreeOps::updateTrueWidth(const ElementList& list, const std::string& id,

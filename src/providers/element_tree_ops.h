@@ -19,8 +19,7 @@ struct ElementTreeOps {
   static ElementList deleteFrom(const ElementList& list, const std::string& id);
   static ElementList updateText(const ElementList& list, const std::string& id,
                                 const std::string& text);
-  static ElementList updateTrueWidth(const ElementList& list, const std::string& id,
-                                     double width);
+  static ElementList updateTrueWidth(const ElementList& list, const std::string& id, double width);
 };
 
 // Blocks in the list: an alternative counts its two branches, every other kind its

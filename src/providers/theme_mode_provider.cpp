@@ -18,9 +18,12 @@ class UnavailableStore : public PreferenceStore {
 
 std::string_view themeModeName(ThemeMode mode) {
   switch (mode) {
-    case ThemeMode::light: return "light";
-    case ThemeMode::dark: return "dark";
-    case ThemeMode::system: break;
+    case ThemeMode::light:
+      return "light";
+    case ThemeMode::dark:
+      return "dark";
+    case ThemeMode::system:
+      break;
   }
   return "system";
 }
@@ -57,13 +60,13 @@ std::function<void(std::function<void()>)> ThemeModeNotifier::uiThread() const {
 }
 
 void ThemeModeNotifier::load(std::function<void()> done) {
-  store_->read(kPreferenceKey, [this, ui = uiThread(), done = std::move(done)](
-                                   PreferenceStore::ReadResult result) {
-    ui([this, done, result = std::move(result)] {
-      if (result.ok) setState(parse(result.value));
-      if (done) done();
-    });
-  });
+  store_->read(kPreferenceKey,
+               [this, ui = uiThread(), done = std::move(done)](PreferenceStore::ReadResult result) {
+                 ui([this, done, result = std::move(result)] {
+                   if (result.ok) setState(parse(result.value));
+                   if (done) done();
+                 });
+               });
 }
 
 void ThemeModeNotifier::set(ThemeMode mode, std::function<void()> done) {
@@ -77,7 +80,7 @@ void ThemeModeNotifier::set(ThemeMode mode, std::function<void()> done) {
 }
 
 void ThemeModeNotifier::cycle(std::function<void()> done) {
-  const ThemeMode next = state() == ThemeMode::system ? ThemeMode::light
+  const ThemeMode next = state() == ThemeMode::system  ? ThemeMode::light
                          : state() == ThemeMode::light ? ThemeMode::dark
                                                        : ThemeMode::system;
   set(next, std::move(done));

@@ -18,7 +18,8 @@ void TutorialNotifier::back() {
 
 void TutorialNotifier::finish() { setState(std::nullopt); }
 
-const Provider<TutorialNotifier> tutorialProvider(
-    [](ProviderScope&) { return std::make_unique<TutorialNotifier>(); });
+const Provider<TutorialNotifier> tutorialProvider([](ProviderScope&) {
+  return std::make_unique<TutorialNotifier>();
+});
 
 }  // namespace korvi

@@ -42,7 +42,8 @@ void UIStateNotifier::setFocusedElement(const std::optional<std::string>& elemen
 void UIStateNotifier::startEditingElement() { change({.isEditingElement = true}); }
 void UIStateNotifier::endEditingElement() { change({.isEditingElement = false}); }
 
-const Provider<UIStateNotifier> uiStateProvider(
-    [](ProviderScope&) { return std::make_unique<UIStateNotifier>(); });
+const Provider<UIStateNotifier> uiStateProvider([](ProviderScope&) {
+  return std::make_unique<UIStateNotifier>();
+});
 
 }  // namespace korvi

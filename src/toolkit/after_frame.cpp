@@ -62,13 +62,16 @@ void AfterFrame::schedule(QWidget* widget, std::function<void()> callback, QObje
 }
 
 void AfterFrame::schedule(QGraphicsItem* item, std::function<void()> callback, QObject* context) {
-  if (!item || !item->scene()) return;
+  if (!item || !item->scene() || item->scene()->views().isEmpty()) return;
+  // A shown view first; else the first view, which runs it after its first paint.
+  QGraphicsView* target = item->scene()->views().first();
   for (QGraphicsView* view : item->scene()->views()) {
     if (view->isVisible()) {
-      schedule(view->viewport(), std::move(callback), context);
-      return;
+      target = view;
+      break;
     }
   }
+  schedule(target->viewport(), std::move(callback), context);
 }
 
 }  // namespace korvi

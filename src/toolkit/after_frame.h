@@ -30,8 +30,8 @@ class AfterFrame {
   // callback is dropped.
   static void schedule(QWidget* widget, std::function<void()> callback,
                        QObject* context = nullptr);
-  // After the next paint of the first view showing the item's scene; dropped
-  // when the item is in no shown scene.
+  // After the next paint of the first shown view of the item's scene (or of
+  // its first view, once that is shown); dropped when the scene has no view.
   static void schedule(QGraphicsItem* item, std::function<void()> callback,
                        QObject* context = nullptr);
 };

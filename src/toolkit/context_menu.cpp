@@ -94,7 +94,7 @@ ContextMenuOverlay::ContextMenuOverlay(QWidget* overlay, QPointF windowPosition,
 }
 
 QPointF ContextMenuOverlay::cardOrigin() const {
-  return position_ - QPointF(pos()) ;
+  return position_ - QPointF(pos());
 }
 
 QRectF ContextMenuOverlay::cardRect() const { return QRectF(position_, cardSize_); }

@@ -1,6 +1,7 @@
 #include "toolkit/layout_item.h"
 
 #include <QCoreApplication>
+#include <QGraphicsScene>
 
 #include <set>
 
@@ -18,9 +19,31 @@ PendingRoots& pending() {
   return state;
 }
 
+// Runs pending passes just before a scene handles its queued update work
+// (which collects what to repaint) and before any window update request, so
+// no frame paints a tree whose layout is pending.
+class BeforePaint : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (pending().roots.empty()) return false;
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::MetaCall && qobject_cast<QGraphicsScene*>(watched)) ||
+        type == QEvent::UpdateRequest) {
+      LayoutItem::flushLayout();
+    }
+    return false;
+  }
+};
+
 void postFlush() {
   auto& p = pending();
   if (p.posted || !QCoreApplication::instance()) return;
+  static BeforePaint* hook = nullptr;
+  if (!hook) {
+    hook = new BeforePaint;
+    hook->setParent(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(hook);
+  }
   p.posted = true;
   QMetaObject::invokeMethod(QCoreApplication::instance(), [] { LayoutItem::flushLayout(); },
                             Qt::QueuedConnection);
@@ -60,8 +83,10 @@ double LayoutItem::computeMaxIntrinsicHeight(double) const { return 0; }
 QSizeF LayoutItem::layout(const BoxConstraints& constraints) {
   if (!needsLayout_ && constraints_ == constraints) return size_;
   constraints_ = constraints;
-  needsLayout_ = false;  // a mark during performLayout() asks for another pass
+  needsLayout_ = false;
+  inLayout_ = true;
   const QSizeF newSize = constraints.constrain(performLayout(constraints));
+  inLayout_ = false;
   if (newSize != size_) {
     prepareGeometryChange();
     size_ = newSize;
@@ -72,6 +97,9 @@ QSizeF LayoutItem::layout(const BoxConstraints& constraints) {
 
 void LayoutItem::markNeedsLayout() {
   for (auto& cache : intrinsicCache_) cache.clear();
+  // Children added or changed while this item lays itself out are laid out by
+  // that same pass.
+  if (inLayout_) return;
   needsLayout_ = true;
   // Always up to the root: the ancestors' intrinsic caches depend on this item's.
   if (LayoutItem* parent = layoutParent()) {
@@ -103,12 +131,19 @@ void LayoutItem::flushLayout() {
   }
 }
 
+QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemChildAddedChange || change == ItemChildRemovedChange) markNeedsLayout();
+  return QGraphicsItem::itemChange(change, value);
+}
+
 void LayoutItem::setNeverHitTarget(bool never) {
   neverHitTarget_ = never;
   setAcceptedMouseButtons(never ? Qt::NoButton : Qt::AllButtons);
-  setAcceptHoverEvents(!never && acceptHoverEvents());
-  setAcceptTouchEvents(!never && acceptTouchEvents());
-  setAcceptDrops(!never && acceptDrops());
+  if (never) {
+    setAcceptHoverEvents(false);
+    setAcceptTouchEvents(false);
+    setAcceptDrops(false);
+  }
 }
 
 QRectF LayoutItem::boundingRect() const { return QRectF(QPointF(0, 0), size_); }

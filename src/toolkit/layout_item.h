@@ -8,12 +8,16 @@
 // - layout() does work only when the constraints differ from the last call or
 //   the item was marked with markNeedsLayout(). Marking clears the item's
 //   intrinsic caches and marks the nearest LayoutItem ancestor too, up to the
-//   root.
+//   root. Marks that reach an item while it runs its own performLayout() stop
+//   there: that pass lays the changed children out anyway.
+// - Adding or removing a child marks the item (itemChange); subclasses that
+//   override itemChange() call LayoutItem::itemChange().
 // - A root (an item without LayoutItem ancestor) that was given constraints with
-//   setRootConstraints() is laid out again automatically: marking it posts one
-//   queued call per event-loop turn that runs every pending pass. Posted calls
-//   run before the window's low-priority UpdateRequest, so the pass always runs
-//   before the next paint. flushLayout() runs pending passes at once (tests,
+//   setRootConstraints() is laid out again automatically, before the next
+//   paint: an application event filter runs the pending passes just before a
+//   QGraphicsScene handles its queued update work (where it collects what to
+//   repaint) and before any window's UpdateRequest; a queued call runs them
+//   too when nothing paints. flushLayout() runs pending passes at once (tests,
 //   capture).
 // - The item paints at its own origin inside QRectF(QPointF(), size()).
 // - setNeverHitTarget(true): the item takes no mouse buttons, hover, touch or
@@ -67,6 +71,7 @@ class LayoutItem : public QGraphicsItem {
   virtual double computeMaxIntrinsicWidth(double height) const;
   virtual double computeMinIntrinsicHeight(double width) const;
   virtual double computeMaxIntrinsicHeight(double width) const;
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
 
  private:
   enum Intrinsic { kMinWidth, kMaxWidth, kMinHeight, kMaxHeight, kIntrinsicCount };
@@ -76,6 +81,7 @@ class LayoutItem : public QGraphicsItem {
   std::optional<BoxConstraints> constraints_;
   std::optional<BoxConstraints> rootConstraints_;
   bool needsLayout_ = true;
+  bool inLayout_ = false;
   bool neverHitTarget_ = false;
   mutable std::map<double, double> intrinsicCache_[kIntrinsicCount];
 };

@@ -8,6 +8,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTextLayout>
 #include <QtEndian>
 
@@ -148,6 +151,39 @@ void LaidOutText::paint(QPainter* painter, QPointF topLeft, std::optional<QColor
 
 double measureTextWidth(const QString& text, const TextStyle& style) {
   return LaidOutText(text, style).width();
+}
+
+void applyTextStyle(QTextDocument* document, const TextStyle& style) {
+  document->setDefaultFont(fontFor(style));
+  document->setDocumentMargin(0);
+  document->setUseDesignMetrics(true);
+  QTextBlockFormat lines;
+  lines.setLineHeight(lineMetricsFor(style).height(), QTextBlockFormat::FixedHeight);
+  QTextCursor cursor(document);
+  cursor.select(QTextCursor::Document);
+  cursor.mergeBlockFormat(lines);
+}
+
+QString elidedText(const QString& text, const TextStyle& style, double maxWidth) {
+  const QString line = QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+  if (measureTextWidth(line, style) <= maxWidth) return line;
+  const QString ellipsis(QChar(0x2026));
+  // The longest prefix that fits with the ellipsis (widths grow with the prefix).
+  qsizetype fits = 0;
+  qsizetype low = 1;
+  qsizetype high = line.size() - 1;
+  while (low <= high) {
+    const qsizetype mid = (low + high) / 2;
+    if (measureTextWidth(line.left(mid) + ellipsis, style) <= maxWidth) {
+      fits = mid;
+      low = mid + 1;
+    } else {
+      high = mid - 1;
+    }
+  }
+  if (fits > 0 && line.at(fits).isLowSurrogate()) --fits;  // keep pairs whole
+  if (fits == 0) return measureTextWidth(ellipsis, style) <= maxWidth ? ellipsis : QString();
+  return line.left(fits) + ellipsis;
 }
 
 double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio) {

@@ -9,6 +9,8 @@
 // from Qt's line metrics (which use the OS/2 values and round the height up):
 // one line of 13 px Roboto is 15.234375 px tall.
 
+#include "state/platform.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPointF>
@@ -21,6 +23,7 @@
 #include <vector>
 
 class QPainter;
+class QTextDocument;
 class QTextLayout;
 
 namespace korvi {
@@ -93,13 +96,22 @@ class LaidOutText {
 // several lines; the widest counts).
 double measureTextWidth(const QString& text, const TextStyle& style = TextStyle::block());
 
+// Sets up a document (of an editor: QGraphicsTextItem, QTextEdit) to lay out
+// like LaidOutText: the style's font, design metrics, no margin, and every line
+// as tall as lineMetricsFor(style); blocks typed later keep that height.
+// Apply again after setPlainText().
+void applyTextStyle(QTextDocument* document, const TextStyle& style);
+
+// `text` on one line, cut at the end with an ellipsis ("…") where it is wider
+// than `maxWidth`; measured as LaidOutText measures.
+QString elidedText(const QString& text, const TextStyle& style, double maxWidth);
+
 // Above a device pixel ratio of 1, rounds the mean width per character up to
 // whole device pixels: ceil(w / n * ratio) / ratio * n. `length` is in UTF-16
 // code units; a length below 1 or a ratio of at most 1 leaves the width as is.
 double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio);
 
-// Word measurer for the core's minimum-width rules: a UTF-8 word in the block style.
-using WordMeasurer = std::function<double(std::string_view)>;
+// The core's word measurer (state/platform.h): a UTF-8 word in the block style.
 WordMeasurer blockWordMeasurer(double textScale = 1.0);
 
 }  // namespace korvi

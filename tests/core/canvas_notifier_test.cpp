@@ -15,9 +15,8 @@ class CanvasNotifierTest : public ::testing::Test {
  protected:
   CanvasNotifierTest()
       : canvas(FakeMeasurer{{{"wide", 300}, {"huge", 3000}}}, [this] { return view; }) {
-    subscription = canvas.listen([this](const CanvasStatePtr&, const CanvasStatePtr&) {
-      ++published;
-    });
+    subscription =
+        canvas.listen([this](const CanvasStatePtr&, const CanvasStatePtr&) { ++published; });
   }
 
   const DiagramPtr& diagram(std::size_t i) const { return canvas.state()->diagrams()->at(i); }
@@ -185,8 +184,8 @@ TEST_F(CanvasNotifierTest, TheLargestZIndexDoesNotOverflow) {
 }
 
 TEST_F(CanvasNotifierTest, PasteDiagramsMakesFreshCopies) {
-  const auto alt = block(T::alternative, "c",
-                         {.trueBranch = list({instruction("t")}), .customTrueWidth = 99.0});
+  const auto alt =
+      block(T::alternative, "c", {.trueBranch = list({instruction("t")}), .customTrueWidth = 99.0});
   const auto a = DiagramModel::create({7, 7}, 1, 250, {.title = "A", .children = list({alt})});
   const auto b = DiagramModel::create({8, 8}, 2, 600, {.title = "B"});
   load({DiagramModel::create({0, 0}, 5, 400)});
@@ -334,6 +333,26 @@ TEST_F(CanvasNotifierTest, EditsReachTheirDiagramOnly) {
   canvas.deleteDiagram(id);
   ASSERT_EQ(canvas.state()->diagrams()->size(), 1u);
   EXPECT_NE(firstId(), id);
+}
+
+TEST_F(CanvasNotifierTest, TheDeepestDocumentTheEditorCanBuildOpensAgain) {
+  // 998 loops, each inside the one before; the editor may add the 999th at the bottom.
+  auto innermost = block(T::loopWhile, "l");
+  ElementPtr chain = innermost;
+  for (int i = 1; i < kMaxElements - 1; ++i) {
+    chain = block(T::loopWhile, "l", {.children = list({chain})});
+  }
+  load({DiagramModel::create({0, 0}, 1, 400, {.children = list({chain})})});
+  ASSERT_TRUE(canvas.addElement({firstId(), innermost->id(), InsertBranch::loopBody, 0},
+                                block(T::loopWhile, "l"), kMaxElements));
+
+  const auto reopened = CanvasState::fromJson(Json::parse(canvas.state()->toJson().dump()));
+  int depth = 0;
+  for (auto level = reopened->diagrams()->at(0)->children(); !level->empty();
+       level = level->at(0)->children()) {
+    ++depth;
+  }
+  EXPECT_EQ(depth, kMaxElements);
 }
 
 TEST_F(CanvasNotifierTest, LoadStatePublishesTheGivenDocumentAndCanBeUndone) {

@@ -71,7 +71,8 @@ TEST(ClipboardNotifierTest, CopyKeepsAFreshDeepCopyAndItsSource) {
 
   const auto alt = block(T::alternative, "c",
                          {.trueBranch = list({instruction("t")}),
-                          .falseBranch = list({instruction("f")}), .customTrueWidth = 80.0});
+                          .falseBranch = list({instruction("f")}),
+                          .customTrueWidth = 80.0});
   n.copy(alt, "d1");
   const auto& s = *n.state();
   EXPECT_TRUE(s.hasElement());
@@ -175,9 +176,9 @@ class ThemeModeTest : public ::testing::Test {
 
 TEST_F(ThemeModeTest, ParseIsExact) {
   const std::pair<std::optional<std::string>, ThemeMode> cases[] = {
-      {"dark", ThemeMode::dark},     {"light", ThemeMode::light}, {"system", ThemeMode::system},
-      {"Dark", ThemeMode::system},   {"auto", ThemeMode::system}, {"", ThemeMode::system},
-      {" dark", ThemeMode::system},  {std::nullopt, ThemeMode::system}};
+      {"dark", ThemeMode::dark},    {"light", ThemeMode::light},      {"system", ThemeMode::system},
+      {"Dark", ThemeMode::system},  {"auto", ThemeMode::system},      {"", ThemeMode::system},
+      {" dark", ThemeMode::system}, {std::nullopt, ThemeMode::system}};
   for (const auto& [stored, mode] : cases) {
     EXPECT_EQ(ThemeModeNotifier::parse(stored), mode) << stored.value_or("(none)");
   }

@@ -13,8 +13,8 @@ using T = KorviElementType;
 
 // One diagram of the document read from `diagramText`.
 DiagramPtr readDiagram(const std::string& diagramText) {
-  const auto state = CanvasState::fromJson(
-      Json::parse(R"({"canvas": {"diagrams": [)" + diagramText + "]}}"));
+  const auto state =
+      CanvasState::fromJson(Json::parse(R"({"canvas": {"diagrams": [)" + diagramText + "]}}"));
   EXPECT_EQ(state->diagrams()->size(), 1u);
   return state->diagrams()->at(0);
 }
@@ -76,8 +76,7 @@ TEST(JsonReadTest, DefaultsAndAcceptedForms) {
          EXPECT_EQ(e.type(), T::alternative);
          EXPECT_EQ(e.id().size(), 36u);
          EXPECT_EQ(e.text(), "");
-         EXPECT_TRUE(e.children()->empty() && e.trueBranch()->empty() &&
-                     e.falseBranch()->empty());
+         EXPECT_TRUE(e.children()->empty() && e.trueBranch()->empty() && e.falseBranch()->empty());
          EXPECT_EQ(e.customTrueWidth(), std::nullopt);
        }},
       {"unused lists and unknown keys",
@@ -106,9 +105,9 @@ TEST(JsonReadTest, DefaultsAndAcceptedForms) {
 }
 
 TEST(JsonReadTest, DocumentsWithoutDiagrams) {
-  for (const char* text : {R"({})", R"({"canvas": null})", R"({"canvas": {}})",
-                           R"({"canvas": {"diagrams": null}, "version": 3})",
-                           R"({"canvas": {"diagrams": []}})"}) {
+  for (const char* text :
+       {R"({})", R"({"canvas": null})", R"({"canvas": {}})",
+        R"({"canvas": {"diagrams": null}, "version": 3})", R"({"canvas": {"diagrams": []}})"}) {
     SCOPED_TRACE(text);
     EXPECT_TRUE(CanvasState::fromJson(Json::parse(text))->diagrams()->empty());
   }
@@ -185,8 +184,7 @@ TEST(JsonReadTest, FailuresNameThePlaceAndTheFault) {
 }
 
 TEST(JsonReadTest, SingleBlockAndDiagramReaders) {
-  EXPECT_EQ(KorviElement::fromJson(Json::parse(R"({"type": "loopWhile"})"))->type(),
-            T::loopWhile);
+  EXPECT_EQ(KorviElement::fromJson(Json::parse(R"({"type": "loopWhile"})"))->type(), T::loopWhile);
   EXPECT_THROW(KorviElement::fromJson(Json::parse(R"({"text": "x"})")), FormatError);
   EXPECT_THROW(KorviElement::fromJson(Json::parse("[]")), FormatError);
   EXPECT_EQ(DiagramModel::fromJson(Json::parse(R"({"width": 250.5})"))->width(), 250.5);
@@ -232,33 +230,37 @@ TEST(JsonReadTest, NestingIsBoundedSoDeepFilesCannotExhaustTheStack) {
       ADD_FAILURE() << "read";
     } catch (const FormatError& error) {
       const std::string message = error.what();
-      EXPECT_NE(message.find("blocks nest deeper than 256 levels"), std::string::npos);
-      EXPECT_EQ(message.rfind("canvas.diagrams[0].children[0].children", 0), 0u) << message;
+      EXPECT_NE(message.find("blocks nest deeper than 1000 levels"), std::string::npos);
+      EXPECT_EQ(message,
+                "canvas.diagrams[0].children[0].children[0] ... "
+                "children[0].children[0].children[0].children: blocks nest deeper than 1000 "
+                "levels");
     }
   }
 }
 
 DiagramPtr sampleDiagram() {
-  const auto inner = KorviElement::create("i < 3", T::loopWhile,
-      {.id = "l1", .children = makeElementList({KorviElement::create(
-                       "", T::functionCall, {.id = "f1"})})});
+  const auto inner = KorviElement::create(
+      "i < 3", T::loopWhile,
+      {.id = "l1",
+       .children = makeElementList({KorviElement::create("", T::functionCall, {.id = "f1"})})});
   const auto alt = KorviElement::create(
       "Bedingung", T::alternative,
       {.id = "a1", .trueBranch = makeElementList({inner}), .customTrueWidth = 150.0});
   return DiagramModel::create(
       {40, 40.5}, 1, 400,
-      {.id = "d1", .title = "Größe",
-       .children = makeElementList({KorviElement::create("Anweisung", T::instruction,
-                                                         {.id = "e1"}),
-                                    alt})});
+      {.id = "d1",
+       .title = "Größe",
+       .children = makeElementList(
+           {KorviElement::create("Anweisung", T::instruction, {.id = "e1"}), alt})});
 }
 
 TEST(JsonWriteTest, KeysInOrderAndListsOnlyWhenFilled) {
   const Json diagram = sampleDiagram()->toJson();
   std::vector<std::string> keys;
   for (const auto& [key, value] : diagram.items()) keys.push_back(key);
-  EXPECT_EQ(keys, (std::vector<std::string>{"id", "title", "position", "width", "zIndex",
-                                            "children"}));
+  EXPECT_EQ(keys,
+            (std::vector<std::string>{"id", "title", "position", "width", "zIndex", "children"}));
   EXPECT_TRUE(diagram["position"]["x"].is_number_float());
   EXPECT_TRUE(diagram["width"].is_number_float());
   EXPECT_TRUE(diagram["zIndex"].is_number_integer());
@@ -272,16 +274,26 @@ TEST(JsonWriteTest, KeysInOrderAndListsOnlyWhenFilled) {
 }
 
 TEST(JsonWriteTest, RoundTripKeepsTheDocument) {
+  // An instruction keeps the lists its kind does not use.
+  const auto unusual = KorviElement::create(
+      "x", T::instruction,
+      {.children = makeElementList({KorviElement::create("inner", T::functionCall)}),
+       .falseBranch = makeElementList({KorviElement::create("f", T::loopDoWhile)})});
   const auto original = CanvasState::create(makeDiagramList(
-      {sampleDiagram(), DiagramModel::create({12000, 0}, -4, 2000, {.title = ""})}));
+      {sampleDiagram(),
+       DiagramModel::create({12000, 0}, -4, 2000,
+                            {.title = "", .children = makeElementList({unusual})})}));
   const auto read = CanvasState::fromJson(Json::parse(original->toJson().dump(2)));
   EXPECT_EQ(read->toJson(), original->toJson());
   EXPECT_EQ(read->diagrams()->at(0)->children()->at(1)->trueBranch()->at(0)->id(), "l1");
+  const auto& readUnusual = read->diagrams()->at(1)->children()->at(0);
+  EXPECT_EQ(readUnusual->children()->at(0)->text(), "inner");
+  EXPECT_EQ(readUnusual->falseBranch()->at(0)->type(), T::loopDoWhile);
 }
 
 TEST(JsonWriteTest, SaveFileTextLayout) {
-  const auto instructionBlock = KorviElement::create("a\tb\n\"c\" \\ /\x01 Größe",
-                                                     T::instruction, {.id = "e1"});
+  const auto instructionBlock =
+      KorviElement::create("a\tb\n\"c\" \\ /\x01 Größe", T::instruction, {.id = "e1"});
   const auto state = CanvasState::create(makeDiagramList(
       {DiagramModel::create({40, 40}, 1, 320,
                             {.id = "d1", .children = makeElementList({instructionBlock})}),

@@ -16,7 +16,9 @@ namespace {
 
 using T = KorviElementType;
 
-ElementPtr instruction(std::string text) { return KorviElement::create(std::move(text), T::instruction); }
+ElementPtr instruction(std::string text) {
+  return KorviElement::create(std::move(text), T::instruction);
+}
 
 TEST(IdTest, IsVersion4Rfc4122AndUnique) {
   const std::regex form("^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$");
@@ -52,16 +54,17 @@ TEST(KorviElementTest, NewBlocksHaveOwnIdsAndListsAndNoCustomWidth) {
   EXPECT_EQ(a->id().size(), 36u);
   EXPECT_EQ(a->id()[14], '4');
   EXPECT_NE(a->id(), b->id());
-  const std::set<const void*> lists = {a->children().get(), a->trueBranch().get(),
+  const std::set<const void*> lists = {a->children().get(),    a->trueBranch().get(),
                                        a->falseBranch().get(), b->children().get(),
-                                       b->trueBranch().get(), b->falseBranch().get()};
+                                       b->trueBranch().get(),  b->falseBranch().get()};
   EXPECT_EQ(lists.size(), 6u);
   EXPECT_TRUE(a->children()->empty() && a->trueBranch()->empty() && a->falseBranch()->empty());
   EXPECT_EQ(a->customTrueWidth(), std::nullopt);
 }
 
 TEST(KorviElementTest, CopyWithKeepsWhatIsNotGivenAndNeverClearsTheWidth) {
-  const auto alt = KorviElement::create("c", T::alternative, {.id = "a1", .customTrueWidth = 120.0});
+  const auto alt =
+      KorviElement::create("c", T::alternative, {.id = "a1", .customTrueWidth = 120.0});
   const auto same = alt->copyWith();
   EXPECT_NE(same, alt);
   EXPECT_EQ(same->id(), "a1");
@@ -83,11 +86,11 @@ TEST(KorviElementTest, CopyWithKeepsWhatIsNotGivenAndNeverClearsTheWidth) {
 
 TEST(KorviElementTest, DeepCopyRenewsEveryIdAndDropsCustomWidths) {
   const auto inner = KorviElement::create("inner", T::alternative, {.customTrueWidth = 50.0});
-  const auto alt = KorviElement::create(
-      "c", T::alternative,
-      {.trueBranch = makeElementList({instruction("t1"), inner}),
-       .falseBranch = makeElementList({instruction("f1"), instruction("f2")}),
-       .customTrueWidth = 120.0});
+  const auto alt =
+      KorviElement::create("c", T::alternative,
+                           {.trueBranch = makeElementList({instruction("t1"), inner}),
+                            .falseBranch = makeElementList({instruction("f1"), instruction("f2")}),
+                            .customTrueWidth = 120.0});
   const auto copy = alt->deepCopy();
 
   EXPECT_EQ(copy->type(), T::alternative);

@@ -25,9 +25,8 @@ TEST(StateNotifierTest, ObjectStatePublishesByIdentityValueStateByValue) {
   auto first = std::make_shared<const std::string>("a");
   TestNotifier<Object> objects(first);
   std::vector<std::pair<Object, Object>> seen;
-  auto sub = objects.listen([&](const Object& prev, const Object& next) {
-    seen.emplace_back(prev, next);
-  });
+  auto sub = objects.listen(
+      [&](const Object& prev, const Object& next) { seen.emplace_back(prev, next); });
   objects.setState(first);  // same object: nothing
   auto equalText = std::make_shared<const std::string>("a");
   objects.setState(equalText);  // equal text, other object: published

@@ -21,11 +21,12 @@ TEST(InsertIntoTest, TopLevelListWithClampedIndex) {
     int index;
     std::vector<ElementPtr> expected;
   };
-  const Case cases[] = {{0, {n, a, b}}, {1, {a, n, b}}, {2, {a, b, n}},
-                        {-5, {n, a, b}}, {99, {a, b, n}}};
+  const Case cases[] = {
+      {0, {n, a, b}}, {1, {a, n, b}}, {2, {a, b, n}}, {-5, {n, a, b}}, {99, {a, b, n}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
-    const auto result = ElementTreeOps::insertInto(original, at(std::nullopt, InsertBranch::root, c.index), n);
+    const auto result =
+        ElementTreeOps::insertInto(original, at(std::nullopt, InsertBranch::root, c.index), n);
     EXPECT_EQ(*result, c.expected);  // the same block objects, only the list is new
     EXPECT_NE(result, original);
   }
@@ -36,7 +37,8 @@ TEST(InsertIntoTest, TopLevelListWithClampedIndex) {
 
 TEST(InsertIntoTest, NestedBranchRebuildsTheWayAndSharesTheRest) {
   const auto kept = instruction("kept");
-  const auto alt = block(T::alternative, "c", {.trueBranch = list({kept}), .customTrueWidth = 90.0});
+  const auto alt =
+      block(T::alternative, "c", {.trueBranch = list({kept}), .customTrueWidth = 90.0});
   const auto loop = block(T::loopWhile, "l", {.children = list({alt})});
   const auto original = list({loop});
   const std::string before = content(original);
@@ -84,9 +86,9 @@ TEST(InsertIntoTest, PositionsThatNameNoListInsertNothing) {
 }
 
 TEST(DeleteFromTest, RemovesEveryBlockOfTheIdWithItsSubtree) {
-  const auto alt = block(T::alternative, "c",
-                         {.trueBranch = list({instruction("t")}),
-                          .falseBranch = list({instruction("f")})});
+  const auto alt =
+      block(T::alternative, "c",
+            {.trueBranch = list({instruction("t")}), .falseBranch = list({instruction("f")})});
   const auto twin = block(T::instruction, "twin", {.id = "dup"});
   const auto loop = block(T::loopWhile, "l",
                           {.children = list({block(T::instruction, "x", {.id = "dup"}), alt})});
@@ -149,7 +151,8 @@ TEST(MinContentWidthTest, WorkedCases) {
       {"empty text", list({instruction("")}), 80},
       {"short words", list({instruction("if a b")}), 80},
       {"single word", list({instruction("wide")}), 222},
-      {"loop with a wide body", list({block(T::loopWhile, "", {.children = list({instruction("wide")})})}), 240},
+      {"loop with a wide body",
+       list({block(T::loopWhile, "", {.children = list({instruction("wide")})})}), 240},
       {"do-while with a wider body",
        list({block(T::loopDoWhile, "", {.children = list({instruction("wider")})})}), 340},
       {"loop with an empty body", list({block(T::loopWhile, "")}), 98},
@@ -186,8 +189,14 @@ TEST(DefaultDiagramWidthTest, FollowsTheFirstViewsLogicalWidth) {
   const Case cases[] = {
       {nullptr, 400},
       {[] { return std::optional<ViewInfo>(); }, 400},
-      {[] { return std::optional<ViewInfo>(ViewInfo{800, 0}); }, 400},
-      {[] { return std::optional<ViewInfo>(ViewInfo{800, -1}); }, 400},
+      {[] {
+         return std::optional<ViewInfo>(ViewInfo{800, 0});
+       },
+       400},
+      {[] {
+         return std::optional<ViewInfo>(ViewInfo{800, -1});
+       },
+       400},
       {logicalWidth(0), 400},
       {logicalWidth(400), 320},
       {logicalWidth(400, 2), 320},

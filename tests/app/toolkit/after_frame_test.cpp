@@ -74,12 +74,13 @@ TEST(AfterFrame, SceneItemsWaitForTheirViewport) {
   QGraphicsScene scene(0, 0, 100, 100);
   auto* item = scene.addRect(0, 0, 10, 10);
   int runs = 0;
-  AfterFrame::schedule(item, [&] { ++runs; });  // no view yet: dropped
+  AfterFrame::schedule(item, [&] { runs += 100; });  // no view at all: dropped
   QGraphicsView view(&scene);
   view.resize(120, 120);
+  AfterFrame::schedule(item, [&] { ++runs; });  // before the view's first frame
+  QTest::qWait(30);
+  EXPECT_EQ(runs, 0);
   view.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
-  AfterFrame::schedule(item, [&] { ++runs; });
   ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
   QTest::qWait(30);
   EXPECT_EQ(runs, 1);

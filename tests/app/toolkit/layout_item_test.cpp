@@ -167,5 +167,81 @@ TEST(LayoutItem, NeverHitTargetLetsPressesReachItemsBelow) {
   EXPECT_EQ(below->presses, 1);
 }
 
+TEST(LayoutItem, AddingOrRemovingAChildMarksTheParent) {
+  Column column;
+  new Leaf(&column);
+  const auto c = BoxConstraints::loose(QSizeF(100, 500));
+  EXPECT_EQ(column.layout(c).height(), 20);
+  auto* second = new Leaf(&column);
+  EXPECT_TRUE(column.needsLayout());
+  EXPECT_EQ(column.layout(c).height(), 40);
+  delete second;
+  EXPECT_TRUE(column.needsLayout());
+  EXPECT_EQ(column.layout(c).height(), 20);
+}
+
+// Builds its children inside its own layout, as views do on a rebuild.
+class Builder : public Column {
+ public:
+  int wantedChildren = 1;
+
+ protected:
+  QSizeF performLayout(const BoxConstraints& c) override {
+    while (static_cast<int>(childItems().size()) < wantedChildren) new Leaf(this);
+    return Column::performLayout(c);
+  }
+};
+
+TEST(LayoutItem, ChildrenMadeDuringLayoutNeedNoSecondPass) {
+  Column root;
+  auto* builder = new Builder;
+  builder->setParentItem(&root);
+  root.setRootConstraints(BoxConstraints::tightForWidth(100));
+  LayoutItem::flushLayout();
+  EXPECT_EQ(root.size().height(), 20);
+  builder->wantedChildren = 3;
+  builder->markNeedsLayout();
+  LayoutItem::flushLayout();
+  EXPECT_EQ(root.size().height(), 60);
+  EXPECT_FALSE(root.needsLayout());
+  EXPECT_FALSE(builder->needsLayout());
+  EXPECT_EQ(root.layouts, 2);
+}
+
+// Notes whether it was clean each time it was painted.
+class PaintProbe : public Leaf {
+ public:
+  using Leaf::Leaf;
+  int paints = 0;
+  int dirtyPaints = 0;
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {
+    ++paints;
+    if (needsLayout() || (layoutParent() && layoutParent()->needsLayout())) ++dirtyPaints;
+  }
+};
+
+TEST(LayoutItem, ViewsNeverPaintADirtyTree) {
+  QGraphicsScene scene(0, 0, 200, 200);
+  auto* root = new Column;
+  auto* probe = new PaintProbe(root);
+  scene.addItem(root);
+  root->setRootConstraints(BoxConstraints::tightForWidth(150));
+  QGraphicsView view(&scene);
+  view.resize(220, 220);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  for (int i = 0; i < 5; ++i) {
+    const int before = probe->paints;
+    probe->wanted = {40, 20.0 + 10 * i};
+    // Either order of "repaint" and "relayout" requests, as views make them.
+    if (i % 2 == 0) probe->update();
+    probe->markNeedsLayout();
+    if (i % 2 == 1) probe->update();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->paints > before; }, 1000));
+  }
+  EXPECT_EQ(probe->dirtyPaints, 0);
+  EXPECT_EQ(root->size().height(), 60);
+}
+
 }  // namespace
 }  // namespace korvi

@@ -4,6 +4,8 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,6 +122,45 @@ TEST(IconFont, NamesResolveAndPaint) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) red += qAlpha(image.pixel(x, y)) > 128;
   EXPECT_GT(red, 30);
+}
+
+TEST(Text, ElidesAtTheEndToFit) {
+  TextStyle title = TextStyle::block();
+  title.weight = 700;
+  const QString text = QStringLiteral("Struktogramm");
+  const double full = measureTextWidth(text, title);
+  EXPECT_EQ(elidedText(text, title, full), text);
+  for (double width : {full - 1, full / 2, 20.0}) {
+    const QString cut = elidedText(text, title, width);
+    ASSERT_TRUE(cut.endsWith(QChar(0x2026))) << width;
+    EXPECT_LE(measureTextWidth(cut, title), width);
+    EXPECT_TRUE(text.startsWith(cut.chopped(1)));
+    // One more character would not fit.
+    EXPECT_GT(measureTextWidth(text.left(cut.size()) + QChar(0x2026), title), width);
+  }
+  EXPECT_EQ(elidedText(text, title, 1), QString());
+  EXPECT_EQ(elidedText(QStringLiteral("a\nb"), title, 100), QStringLiteral("a b"));
+}
+
+TEST(Text, EditorDocumentsLayOutLikeLaidOutText) {
+  const TextStyle style = TextStyle::block();
+  QTextDocument doc;
+  doc.setPlainText(QStringLiteral("Anweisung\nZweite Zeile"));
+  applyTextStyle(&doc, style);
+  const LaidOutText laid(QStringLiteral("Anweisung\nZweite Zeile"), style);
+  EXPECT_DOUBLE_EQ(doc.size().height(), laid.height());
+  EXPECT_DOUBLE_EQ(doc.idealWidth(), laid.width());
+
+  // A line typed later keeps the height; wrapping matches at the same width.
+  QTextCursor cursor(&doc);
+  cursor.movePosition(QTextCursor::End);
+  cursor.insertBlock();
+  cursor.insertText(QStringLiteral("Wiederhole solange ..."));
+  const QString all = doc.toPlainText();
+  const double width = measureTextWidth(QStringLiteral("Wiederhole")) + 5;
+  doc.setTextWidth(width);
+  const LaidOutText wrapped(all, style, width);
+  EXPECT_DOUBLE_EQ(doc.size().height(), wrapped.height());
 }
 
 }  // namespace

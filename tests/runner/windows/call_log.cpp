@@ -44,7 +44,9 @@ std::string HexOf(const std::string& bytes) {
 
 }  // namespace
 
-LogLine::LogLine(const char* call) { text_ = "{\"call\":" + JsonString(call); }
+LogLine::LogLine(const char* call) {
+  text_ = "{\"call\":" + JsonString(call) + ",\"ms\":" + std::to_string(::GetTickCount64());
+}
 
 LogLine& LogLine::Key(const char* key) {
   text_ += ",";

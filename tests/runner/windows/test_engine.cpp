@@ -339,12 +339,14 @@ void KorviViewControllerForceRedraw(KorviViewControllerRef controller) {
                  reinterpret_cast<LPARAM>(controller->engine));
 }
 
-bool KorviViewControllerHandleTopLevelWindowProc(KorviViewControllerRef, KorviNativeWindow,
+bool KorviViewControllerHandleTopLevelWindowProc(KorviViewControllerRef controller,
+                                                 KorviNativeWindow,
                                                  unsigned int message, uintptr_t, intptr_t,
                                                  intptr_t* result) {
   const std::string claimed = Env("KORVI_TEST_ENGINE_CLAIM");
   const bool handled = !claimed.empty() && std::stoul(claimed) == message;
   LogLine("KorviViewControllerHandleTopLevelWindowProc")
+      .Bool("controller", controller != nullptr)
       .Int("message", message)
       .Bool("handled", handled)
       .Write();

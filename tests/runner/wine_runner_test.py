@@ -1,0 +1,442 @@
+#!/usr/bin/env python3
+"""Runs the cross-built Win32 runner under Wine against the test engine DLL.
+
+The test engine appends one JSON object per engine call to a log; each case starts
+the runner with what it needs (a command line, a display DPI, a theme setting,
+failure switches for the engine) and checks the log and the exit code.
+
+Usage: wine_runner_test.py --bin DIR --work DIR CASE
+  CASE: boot | arguments | startup | dpi | theme | messages | failures | resources |
+        window
+  --bin  the cross build's bin folder (empty: the cross compiler is missing)
+  --work folder for the Wine prefix and the logs
+Exits 0 when the case passes, 1 when it fails, 77 when it cannot run here.
+"""
+
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import xml.etree.ElementTree as ElementTree
+
+SKIP = 77
+RUN_TIMEOUT = 60
+BOOT_TIMEOUT = 240
+# Larger than the biggest window (1920 by 1080 at 144 DPI), which the system would
+# otherwise clamp to the screen.
+SCREEN = "2560x1600x24"
+
+X11_DRIVER_KEY = r"HKCU\Software\Wine\X11 Driver"
+# Under HKEY_CURRENT_USER; the launcher sets them before it starts the runner.
+DESKTOP_KEY = r"Control Panel\Desktop"
+PERSONALIZE_KEY = r"Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+
+WM_DESTROY = 0x0002
+WM_CLOSE = 0x0010
+WM_FONTCHANGE = 0x001D
+SW_SHOWNORMAL = 1
+DWMWA_USE_IMMERSIVE_DARK_MODE = 20
+PER_MONITOR_AWARE = 2
+
+PLUGINS = ("KorviClipboardImagePlugin", "KorviPrintingPlugin", "KorviSharingPlugin",
+           "KorviLinkOpeningPlugin")
+
+
+class Failure(Exception):
+    pass
+
+
+def check(condition, message):
+    if not condition:
+        raise Failure(message)
+
+
+def windows_path(path):
+    """The path as Wine's drive Z: shows the Unix root."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+class Log:
+    """The calls one run of the runner made into the test engine."""
+
+    def __init__(self, path):
+        self.calls = []
+        if os.path.exists(path):
+            with open(path, encoding="utf-8") as log:
+                self.calls = [json.loads(line) for line in log if line.strip()]
+
+    def named(self, call):
+        return [entry for entry in self.calls if entry["call"] == call]
+
+    def one(self, call):
+        entries = self.named(call)
+        check(len(entries) == 1, f"expected one {call}, got {len(entries)}")
+        return entries[0]
+
+    def index(self, call, **fields):
+        for i, entry in enumerate(self.calls):
+            if entry["call"] == call and all(entry.get(k) == v for k, v in fields.items()):
+                return i
+        raise Failure(f"no {call} {fields or ''} in the log")
+
+    def top_level_messages(self):
+        return [e["message"] for e in self.named("KorviViewControllerHandleTopLevelWindowProc")]
+
+    def __str__(self):
+        return "\n".join(json.dumps(entry) for entry in self.calls)
+
+
+class Wine:
+    """A Wine session on its own Xvfb display, with the test prefix."""
+
+    def __init__(self, bin_dir, work_dir):
+        self.bin_dir = bin_dir
+        self.work_dir = work_dir
+        self.prefix = os.path.join(work_dir, "prefix")
+        self.env = dict(os.environ)
+        self.env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                        WINEDLLOVERRIDES="mscoree,mshtml=")
+        for name in list(self.env):
+            if name.startswith("KORVI_TEST_ENGINE_"):
+                del self.env[name]
+        self.xvfb = None
+        self.runs = 0
+        self.last_output = ""
+
+    def __enter__(self):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as display:
+            number = display.readline().strip()
+        check(number, "Xvfb did not start")
+        self.env["DISPLAY"] = ":" + number
+        # One server for the whole session, instead of one per program.
+        subprocess.run(["wineserver", "-p"], env=self.env, stdout=subprocess.DEVNULL,
+                       stderr=subprocess.DEVNULL)
+        return self
+
+    def __exit__(self, *_):
+        subprocess.run(["wineserver", "-k"], env=self.env, stderr=subprocess.DEVNULL)
+        subprocess.run(["wineserver", "-w"], env=self.env, stderr=subprocess.DEVNULL)
+        self.xvfb.terminate()
+        self.xvfb.wait()
+
+    def wine(self, *args, timeout=RUN_TIMEOUT, env=None, cwd=None):
+        # Output goes to files: Wine's background processes inherit pipes and would
+        # hold them open long after the program has ended.
+        with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+            result = subprocess.run(["wine", *args], env=env or self.env,
+                                    cwd=cwd or self.work_dir, stdout=out, stderr=err,
+                                    timeout=timeout)
+            out.seek(0)
+            err.seek(0)
+            result.stdout, result.stderr = out.read(), err.read()
+        return result
+
+    def set_string(self, key, name, value):
+        self.wine("reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
+
+    def run_runner(self, command_line="korvi_designer.exe", dpi=96, light_theme=None, **engine):
+        """Starts the runner through the launcher with exactly this command line, at
+        this display DPI and with "AppsUseLightTheme" as given (None: absent, a
+        number: a DWORD, a text: a string value).
+        engine: settings of the test engine (fail, claim, after_frame)."""
+        self.runs += 1
+        log_path = os.path.join(self.work_dir, "logs", f"run{self.runs}.jsonl")
+        os.makedirs(os.path.dirname(log_path), exist_ok=True)
+        if os.path.exists(log_path):
+            os.remove(log_path)
+        env = dict(self.env, KORVI_TEST_ENGINE_LOG=windows_path(log_path))
+        for name, value in engine.items():
+            env["KORVI_TEST_ENGINE_" + name.upper()] = str(value)
+        try:
+            result = self.wine("korvi_launch.exe", *launcher_settings(dpi, light_theme),
+                               "korvi_designer.exe", command_line, env=env, cwd=self.bin_dir)
+        except subprocess.TimeoutExpired:
+            subprocess.run(["wineserver", "-k"], env=self.env)
+            raise Failure(f"the runner did not end within {RUN_TIMEOUT} s ({command_line})")
+        self.last_output = (result.stdout + result.stderr).decode(errors="replace")
+        return result.returncode, Log(log_path)
+
+
+def launcher_settings(dpi, light_theme):
+    settings = ["--dword", DESKTOP_KEY, "LogPixels", str(dpi)]
+    if light_theme is None:
+        settings += ["--delete", PERSONALIZE_KEY, "AppsUseLightTheme"]
+    elif isinstance(light_theme, str):
+        settings += ["--string", PERSONALIZE_KEY, "AppsUseLightTheme", light_theme]
+    else:
+        settings += ["--dword", PERSONALIZE_KEY, "AppsUseLightTheme", str(light_theme)]
+    return settings
+
+
+def expect_clean_close(code, log):
+    """Exit code 0 after WM_CLOSE, with the engine gone inside WM_DESTROY."""
+    check(code == 0, f"exit code {code}, expected 0")
+    messages = log.top_level_messages()
+    check(WM_CLOSE in messages and WM_DESTROY in messages, "close and destroy were not offered")
+    destroy = log.index("KorviViewControllerDestroy")
+    check(log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_DESTROY) < destroy,
+          "the view controller went before the window was destroyed")
+    check(destroy < log.index("process_detach"), "the view controller outlived the process")
+
+
+# ---- cases -----------------------------------------------------------------
+
+def case_arguments(wine):
+    cases = (
+        ("a word, two words in quotes, a letter outside ASCII",
+         'korvi_designer.exe word "two words" %u00e4', ["word", "two words", "\u00e4"]),
+        ("no arguments", "korvi_designer.exe", None),
+        ("an unpaired surrogate", "korvi_designer.exe first %ud800 last", ["first", "", "last"]),
+    )
+    for name, command_line, expected in cases:
+        code, log = wine.run_runner(command_line, after_frame="close")
+        check(code == 0, f"{name}: exit code {code}")
+        create = log.one("KorviEngineCreate")
+        got = None if create["argv"] is None else [bytes.fromhex(a).decode("utf-8")
+                                                   for a in create["argv"]]
+        check(create["argc"] == len(expected or []), f"{name}: argc {create['argc']}")
+        check(got == expected, f"{name}: arguments {got!r}, expected {expected!r}")
+        check(create["assets_path"] == "data\\assets"
+              and create["icu_data_path"] == "data\\icudtl.dat"
+              and create["module_path"] == "data\\app.so", f"{name}: project paths {create}")
+        check(create["entrypoint"] == "" and create["settings0"] == 0
+              and create["settings3"] == 0, f"{name}: entry point or settings {create}")
+
+
+def case_startup(wine):
+    code, log = wine.run_runner(after_frame="close")
+    expect_clean_close(code, log)
+    order = ["KorviEngineCreate", "KorviViewControllerCreate", "KorviViewControllerGetView"]
+    for plugin in PLUGINS:
+        order += [("KorviEngineGetPluginRegistrar", {"name": plugin}),
+                  ("KorviPluginRegistrarGetMessenger", {"registrar": plugin}),
+                  ("KorviMessengerSetMessageHandler",
+                   {"channel": plugin + "Register"})]
+    order += ["KorviViewGetNativeWindow", "KorviEngineSetNextFrameCallback",
+              "KorviViewControllerForceRedraw", "frame", "after_frame_callback"]
+    positions = []
+    for step in order:
+        call, fields = step if isinstance(step, tuple) else (step, {})
+        positions.append(log.index(call, **fields))
+    check(positions == sorted(positions), f"start-up order {positions}\n{log}")
+    check(len(log.named("KorviEngineGetPluginRegistrar")) == len(PLUGINS),
+          "plug-in registrars asked for more than once")
+
+    redraw = log.one("KorviViewControllerForceRedraw")
+    frame = log.named("frame")[0]
+    for when, entry in (("at the redraw", redraw), ("at the frame", frame)):
+        check(not entry["visible"], f"the window is visible {when}")
+        check(entry["child_parent_is_top"], f"the view is not embedded {when}")
+        check(entry["child"] == entry["client"], f"the view does not fill the client area {when}")
+    check(frame["focus_is_child"], "the view does not have the focus")
+    shown = log.one("after_frame_callback")
+    check(shown["visible"] and shown["show_cmd"] == SW_SHOWNORMAL and not shown["zoomed"],
+          f"not shown normally after the frame: {shown}")
+    check(len(log.named("frame")) == 1, "more than one frame for one redraw")
+
+
+def case_dpi(wine):
+    cases = ((96, [10, 10, 1290, 730]), (120, [12, 12, 1612, 912]), (144, [15, 15, 1935, 1095]))
+    for dpi, window in cases:
+        code, log = wine.run_runner(dpi=dpi, after_frame="close")
+        check(code == 0, f"{dpi} DPI: exit code {code}")
+        reported = log.one("KorviGetDpiForMonitor")
+        check(reported["dpi"] == dpi, f"{dpi} DPI: the engine reported {reported['dpi']}")
+        check(reported["dpi_awareness"] == PER_MONITOR_AWARE,
+              f"{dpi} DPI: the process is not per-monitor DPI aware")
+        frame = log.named("frame")[0]
+        check(frame["window"] == window, f"{dpi} DPI: window {frame['window']}, expected {window}")
+        view = log.one("KorviViewControllerCreate")
+        client = frame["client"]
+        check([view["width"], view["height"]] == [client[2] - client[0], client[3] - client[1]],
+              f"{dpi} DPI: view {view['width']}x{view['height']} for client {client}")
+
+
+def case_theme(wine):
+    def title_bar_calls(log):
+        calls = log.named("DwmSetWindowAttribute")
+        for call in calls:
+            check(call["attribute"] == DWMWA_USE_IMMERSIVE_DARK_MODE and call["size"] == 4,
+                  f"unexpected title-bar call {call}")
+        return [call["value"] for call in calls]
+
+    cases = (("dark (0)", 0, [1]), ("light (1)", 1, [0]), ("another value (2)", 2, [0]),
+             ("absent", None, []), ("a string", "0", []))
+    for name, setting, expected in cases:
+        code, log = wine.run_runner(light_theme=setting, after_frame="close")
+        check(code == 0, f"{name}: exit code {code}")
+        check(title_bar_calls(log) == expected,
+              f"{name}: dark mode set to {title_bar_calls(log)}, expected {expected}")
+        if expected:
+            first = log.index("DwmSetWindowAttribute")
+            check(first < log.index("KorviEngineCreate") and not log.calls[first]["visible"],
+                  f"{name}: the theme was not applied to the hidden window before the engine")
+
+    # The system's colours change while the window is up.
+    code, log = wine.run_runner(light_theme=1, after_frame="colorchange:0,colorchange:none,close")
+    check(code == 0, f"colour change: exit code {code}")
+    check(title_bar_calls(log) == [0, 1],
+          f"colour change: dark mode set to {title_bar_calls(log)}, expected [0, 1]")
+
+
+def case_messages(wine):
+    code, log = wine.run_runner(after_frame="fontchange,dpichanged,resize,close")
+    expect_clean_close(code, log)
+    check(len(log.named("KorviEngineReloadSystemFonts")) == 1, "fonts not reloaded once")
+    check(log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_FONTCHANGE)
+          < log.index("KorviEngineReloadSystemFonts"), "fonts reloaded before the engine saw it")
+    moved = log.one("after_dpichanged")
+    check(moved["window"] == [100, 50, 1100, 650],
+          f"the window did not take the suggested rectangle: {moved['window']}")
+    resized = log.one("after_resize")
+    check(resized["child"] == resized["client"], f"the view does not follow a resize: {resized}")
+
+    # A message the engine handles goes no further.
+    code, log = wine.run_runner(after_frame="fontchange,close", claim=WM_FONTCHANGE)
+    check(code == 0, f"claimed message: exit code {code}")
+    check(not log.named("KorviEngineReloadSystemFonts"),
+          "fonts reloaded for a message the engine handled")
+
+
+def case_failures(wine):
+    for what in ("engine", "view"):
+        code, log = wine.run_runner(fail=what, after_frame="close")
+        check(code == 1, f"failed {what}: exit code {code}, expected 1")
+        check(len(log.named("KorviEngineCreate")) == 1, f"failed {what}: engine not asked for")
+        views = log.named("KorviViewControllerCreate")
+        if what == "engine":
+            check(not views, f"failed engine: a view was asked for without an engine")
+        else:
+            check(len(views) == 1 and views[0]["engine"], f"failed view: {views}")
+        check(not log.named("KorviEngineGetPluginRegistrar") and not log.named("frame"),
+              f"failed {what}: went on after the failure\n{log}")
+        # Wine hands the launcher's output handles down to the runner.
+        check("Failed to create view controller." in wine.last_output,
+              f"failed {what}: the engine client reported nothing")
+
+
+def case_resources(wine):
+    result = wine.wine("korvi_resource_probe.exe", "korvi_designer.exe", cwd=wine.bin_dir)
+    check(result.returncode == 0, f"probe failed: {result.stderr.decode(errors='replace')}")
+    resources = json.loads(result.stdout.decode("utf-8"))
+
+    icons = resources["icons"]
+    check(icons is not None, "no icon group 101")
+    check(sorted(icon["size"] for icon in icons) == [16, 24, 32, 48, 64, 128, 256],
+          f"icon sizes {icons}")
+    for icon in icons:
+        check(icon["group_bits"] == 32 and icon["image_bits"] == 32
+              and icon["image_width"] == icon["size"], f"icon image {icon}")
+
+    version = resources["version"]
+    check(version is not None, "no version resource")
+    check(version.get("file") == [1, 54, 0, 54] and version.get("product") == [1, 54, 0, 54],
+          f"numeric version {version}")
+    for key, value in (("FileVersion", "1.54.0+54"), ("ProductVersion", "1.54.0+54"),
+                       ("FileDescription", "korvi_designer"), ("InternalName", "korvi_designer"),
+                       ("ProductName", "korvi_designer"),
+                       ("OriginalFilename", "korvi_designer.exe")):
+        check(version.get(key) == value, f"version {key} = {version.get(key)!r}")
+
+    manifest = resources["manifest"]
+    check(manifest is not None, "no application manifest")
+    root = ElementTree.fromstring(manifest)
+    level = root.find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
+    check(level is not None and level.get("level") == "asInvoker"
+          and level.get("uiAccess") == "false", "execution level")
+    awareness = root.find(".//{http://schemas.microsoft.com/SMI/2016/WindowsSettings}dpiAwareness")
+    check(awareness is not None and awareness.text == "PerMonitorV2", "DPI awareness")
+    supported = [os_.get("Id") for os_ in
+                 root.iter("{urn:schemas-microsoft-com:compatibility.v1}supportedOS")]
+    check(supported == ["{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"], f"supported OS {supported}")
+
+
+def case_window(wine):
+    result = wine.wine("korvi_window_checks.exe", cwd=wine.bin_dir)
+    output = result.stdout.decode(errors="replace")
+    check(result.returncode == 0 and "ok " in output,
+          f"window checks failed ({result.returncode}):\n{output}")
+
+
+CASES = {
+    "arguments": case_arguments,
+    "startup": case_startup,
+    "dpi": case_dpi,
+    "theme": case_theme,
+    "messages": case_messages,
+    "failures": case_failures,
+    "resources": case_resources,
+    "window": case_window,
+}
+
+
+def boot(wine):
+    marker = os.path.join(wine.prefix, ".korvi-booted")
+    if os.path.exists(marker):
+        return
+    shutil.rmtree(wine.prefix, ignore_errors=True)
+    result = wine.wine("wineboot", "-i", timeout=BOOT_TIMEOUT)
+    subprocess.run(["wineserver", "-w"], env=wine.env, timeout=BOOT_TIMEOUT)
+    check(result.returncode == 0, f"wineboot failed: {result.stderr.decode(errors='replace')}")
+    # Without a window manager, a managed window's hiding waits for one, seconds long.
+    wine.set_string(X11_DRIVER_KEY, "Managed", "N")
+    open(marker, "w").close()
+
+
+def missing_tools(bin_dir):
+    if not bin_dir:
+        return "the mingw-w64 cross compiler (x86_64-w64-mingw32-g++) is not installed"
+    for tool in ("wine", "wineserver", "Xvfb"):
+        if shutil.which(tool) is None:
+            return f"{tool} is not installed"
+    return None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin", default="")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("case", choices=["boot", *CASES])
+    options = parser.parse_args()
+
+    missing = missing_tools(options.bin)
+    if missing:
+        print(f"SKIPPED: {missing}; the Win32 runner tests need mingw-w64, Wine and Xvfb.")
+        return SKIP
+    if options.case != "boot" and not os.path.exists(
+            os.path.join(options.work, "prefix", ".korvi-booted")):
+        print("SKIPPED: the Wine prefix was not set up (the boot test did not run).")
+        return SKIP
+
+    if options.case != "boot" and not os.path.exists(
+            os.path.join(options.bin, "korvi_designer.exe")):
+        print(f"FAILED: korvi_designer.exe is not built in {options.bin}")
+        return 1
+    os.makedirs(options.work, exist_ok=True)
+    try:
+        with Wine(os.path.abspath(options.bin), os.path.abspath(options.work)) as wine:
+            try:
+                if options.case == "boot":
+                    boot(wine)
+                else:
+                    CASES[options.case](wine)
+            finally:
+                if wine.last_output.strip():
+                    print("output of the last run:\n" + wine.last_output)
+    except (Failure, subprocess.TimeoutExpired) as error:
+        print(f"FAILED: {error}")
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
