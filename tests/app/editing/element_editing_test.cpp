@@ -1,5 +1,6 @@
 #include "editing_fixture.h"
 
+#include "widgets/elements/alternative_widget.h"
 #include "widgets/elements/element_text_metrics.h"
 #include "widgets/elements/loop_widgets.h"
 #include "widgets/elements/text_blocks.h"
@@ -212,6 +213,66 @@ TEST_F(ElementEditingTest, LoopTextIsEditedInItsTextPartWithTheBodyUsable) {
   EXPECT_FALSE(editing(0, 2).isEditing());
   EXPECT_EQ(element(0, 2)->text(), "Wiederhole solange ...\n\n");
   EXPECT_TRUE(dynamic_cast<LoopWidget*>(blockView(0, 2).blockView())->body()->blockView(0)->editing().isEditing());
+}
+
+TEST_F(ElementEditingTest, AlternativeConditionIsEditedInTheHeaderSlotAndAtDepthFiveInAWhiteBox) {
+  ElementPtr deepest = KorviElement::create("Bedingung", Type::alternative);
+  for (int i = 0; i < 5; ++i) deepest = block(Type::loopWhile, "w", {deepest});
+  const ElementPtr alt = KorviElement::create(
+      "Bedingung", Type::alternative,
+      {.trueBranch = makeElementList({block(Type::instruction, "ja")}),
+       .falseBranch = makeElementList({block(Type::instruction, "nein")})});
+  load({diagramAt({alt, deepest}, {20, 20}, 400)});
+
+  ElementEditing& e = openByMouse(0, 0);
+  auto* view = dynamic_cast<AlternativeWidgetState*>(blockView(0, 0).blockView());
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->editorBox(), nullptr);
+  EXPECT_EQ(view->header(), nullptr);
+  EXPECT_EQ(e.editor()->parentItem(), view->editorBox());
+  EXPECT_DOUBLE_EQ(view->editorBox()->size().height(), view->headerHeight());
+  ASSERT_NE(view->trueList(), nullptr);  // the branches stay below the editor
+  EXPECT_TRUE(e.editor()->textField()->hasFocus());
+  EXPECT_EQ(e.controller().selection(), (TextSelection{0, 9}));
+  type("x");
+  key(Qt::Key_Return);
+  EXPECT_EQ(element(0, 0)->text(), "x");
+  EXPECT_NE(dynamic_cast<AlternativeWidgetState*>(blockView(0, 0).blockView())->header(), nullptr);
+
+  // Five loops down the alternative shows its header only; its editor sits in a 42 px box.
+  ElementRendererState* at = &blockView(0, 1);
+  for (int i = 0; i < 5; ++i) at = dynamic_cast<LoopWidget*>(at->blockView())->body()->blockView(0);
+  click(*at, {20, 10});
+  ASSERT_TRUE(at->editing().isEditing());
+  auto* deep = dynamic_cast<AlternativeWidgetState*>(at->blockView());
+  ASSERT_NE(deep->editorBox(), nullptr);
+  EXPECT_EQ(deep->trueList(), nullptr);
+  EXPECT_EQ(deep->editorBox()->size().height(), 42);
+  EXPECT_EQ(at->editing().editor()->parentItem(), deep->editorBox());
+}
+
+TEST_F(ElementEditingTest, ABranchMakesRoomWhileItsBlockIsTyped) {
+  const ElementPtr alt = KorviElement::create(
+      "c", Type::alternative,
+      {.trueBranch = makeElementList({block(Type::instruction, "ja")}),
+       .falseBranch = makeElementList({block(Type::instruction, "nein")})});
+  load({diagramAt({alt}, {20, 20}, 400)});
+  auto* view = dynamic_cast<AlternativeWidgetState*>(blockView(0, 0).blockView());
+  ASSERT_NE(view, nullptr);
+  const double before = view->size().height();
+  ElementRendererState& yes = *view->trueList()->blockView(0);
+  const double blockBefore = yes.size().height();
+  click(yes, {10, 8});
+  ASSERT_TRUE(yes.editing().isEditing());
+  key(Qt::Key_Return, Qt::ShiftModifier);
+  key(Qt::Key_Return, Qt::ShiftModifier);
+  // The branch layout asks for the intrinsic height: the text's natural height.
+  EXPECT_DOUBLE_EQ(yes.size().height(), 3 * lineMetricsFor(TextStyle::block()).height() + 10);
+  EXPECT_GT(yes.size().height(), blockBefore);
+  EXPECT_NEAR(view->size().height() - before, yes.size().height() - blockBefore, 1.0);
+  // The other branch's last block is stretched down to the same bottom.
+  ElementRendererState& no = *view->falseList()->blockView(0);
+  EXPECT_NEAR(no.size().height(), yes.size().height(), 0.01);
 }
 
 TEST_F(ElementEditingTest, TheControllerFollowsANewTextOnlyWhileNoEditIsOpen) {
