@@ -6,8 +6,6 @@
 #include "widgets/elements/element_renderer.h"
 #include "widgets/elements/loop_widgets.h"
 
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -204,18 +202,13 @@ TEST_F(Alternatives, SplitDragFollowsThePointerAndCommitsOnce) {
 
 TEST_F(Alternatives, HandleTakesAPointerDragInsideItsCircle) {
   frames.load({diagramOf({alternative("wenn", instructions(1), instructions(1))})});
-  QGraphicsScene scene;
-  scene.addItem(&frames.list(0));
-  QGraphicsView window(&scene);
-  window.setSceneRect(0, 0, 400, 300);
-  window.resize(420, 320);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
   int splits = 0;
   const Subscription counting = frames.canvas().listen([&](const CanvasStatePtr& before, const CanvasStatePtr& after) {
     if (before->diagrams()->at(0)->zIndex() == after->diagrams()->at(0)->zIndex()) ++splits;
   });
-  const auto viewPoint = [&](QPointF scenePoint) { return window.mapFromScene(scenePoint); };
+  const auto viewPoint = [&](QPointF scenePoint) { return window.toView(scenePoint); };
   const QPointF centre = view().splitHandle()->scenePos() + QPointF(8, 8);
 
   // A press in the square's corner, outside the circle, takes no drag.
@@ -232,7 +225,6 @@ TEST_F(Alternatives, HandleTakesAPointerDragInsideItsCircle) {
   QTest::mouseRelease(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-40, 3)));
   EXPECT_EQ(splits, 1);
   EXPECT_EQ(frames.diagram(0)->children()->at(0)->customTrueWidth(), 110);
-  scene.removeItem(&frames.list(0));
 }
 
 TEST_F(Alternatives, SplitCannotMoveWhenBothBranchesNeedTheWholeWidth) {

@@ -3,8 +3,6 @@
 #include "widgets/elements/drop_zone.h"
 #include "widgets/elements/element_renderer.h"
 
-#include <QGraphicsScene>
-#include <QGraphicsView>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -173,16 +171,11 @@ TEST_F(DropZones, PasteWithAnEmptyClipboardOrAtTheLimitKeepsPasteMode) {
 TEST_F(DropZones, PasteModeZoneHoversAndPastesOnAClick) {
   clipboard().copy(blocksOf(0)->at(0), frames.diagram(0)->id());
   ui().enterPasteMode();
-  QGraphicsScene scene;
-  scene.addItem(&frames.list(0));
-  QGraphicsView window(&scene);
-  window.setSceneRect(0, 0, 400, 300);
-  window.resize(420, 320);
-  window.show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
   frames.sync();
   DropZoneState* last = frames.list(0).zone(3);
-  const QPoint over = window.mapFromScene(last->scenePos() + QPointF(150, 6));
+  const QPoint over = window.toView(last->scenePos() + QPointF(150, 6));
   QTest::mouseMove(window.viewport(), over - QPoint(0, 40));
   QTest::mouseMove(window.viewport(), over);
   EXPECT_TRUE(last->isHovered());
@@ -192,7 +185,6 @@ TEST_F(DropZones, PasteModeZoneHoversAndPastesOnAClick) {
   ASSERT_EQ(blocksOf(0)->size(), 4u);
   EXPECT_EQ(blocksOf(0)->at(3)->text(), "a");
   EXPECT_FALSE(ui().state()->isPasteMode());
-  scene.removeItem(&frames.list(0));
 }
 
 TEST_F(DropZones, LookFollowsPulseAndHover) {

@@ -13,6 +13,10 @@
 #include "toolkit/text.h"
 #include "widgets/elements/element_list_widget.h"
 
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QTest>
+
 #include <map>
 #include <memory>
 
@@ -71,6 +75,28 @@ class Frames {
   ProviderScope& scope_;
   std::map<std::string, std::unique_ptr<ElementListWidget>> lists_;
   Subscription subscription_;
+};
+
+// A shown window whose scene holds `item` while it lives, for real pointer input.
+class ShownScene {
+ public:
+  explicit ShownScene(QGraphicsItem& item) : item_(item) {
+    scene_.addItem(&item_);
+    view_.setSceneRect(0, 0, 400, 300);
+    view_.resize(420, 320);
+    view_.show();
+    exposed_ = QTest::qWaitForWindowExposed(&view_);
+  }
+  ~ShownScene() { scene_.removeItem(&item_); }
+  bool exposed() const { return exposed_; }
+  QWidget* viewport() const { return view_.viewport(); }
+  QPoint toView(QPointF scenePoint) const { return view_.mapFromScene(scenePoint); }
+
+ private:
+  QGraphicsItem& item_;
+  QGraphicsScene scene_;
+  QGraphicsView view_{&scene_};
+  bool exposed_ = false;
 };
 
 inline DiagramPtr diagramOf(std::vector<ElementPtr> children, double width = 300) {

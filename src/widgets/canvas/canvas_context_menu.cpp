@@ -1,0 +1,24 @@
+#include "widgets/canvas/canvas_context_menu.h"
+
+namespace korvi {
+
+MenuItem CanvasContextMenu::item(const QString& icon, const QString& label,
+                                 std::function<void()> action, std::optional<QColor> color,
+                                 bool disabled) {
+  return MenuItem{icon, label, disabled ? nullptr : std::move(action), color};
+}
+
+std::vector<MenuItem> CanvasContextMenu::items() const {
+  return {
+      item(QStringLiteral("add_box"), QStringLiteral("Neues Struktogramm"), onNewDiagram),
+      item(QStringLiteral("content_paste"), QStringLiteral("Einfügen"), onPaste, {}, !onPaste),
+      MenuItem::divider(),
+      item(QStringLiteral("delete_sweep"), QStringLiteral("Alles löschen"), onDeleteAll, kMenuRed),
+  };
+}
+
+ContextMenuOverlay* CanvasContextMenu::show(QWidget* anyWidget) const {
+  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), style, onDismiss);
+}
+
+}  // namespace korvi

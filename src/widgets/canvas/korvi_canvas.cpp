@@ -1,0 +1,371 @@
+#include "widgets/canvas/korvi_canvas.h"
+
+#include "providers/canvas_provider.h"
+#include "providers/clipboard_provider.h"
+#include "providers/ui_state_provider.h"
+#include "toolkit/after_frame.h"
+#include "toolkit/transformation.h"
+#include "widgets/diagram/diagram_selection.h"
+#include "widgets/diagram/diagram_widget.h"
+
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvi {
+
+namespace {
+
+// Later frames lie on top; equal zIndex values keep their document order.
+std::vector<DiagramPtr> drawingOrder(const std::vector<DiagramPtr>& diagrams) {
+  std::vector<DiagramPtr> order = diagrams;
+  std::stable_sort(order.begin(), order.end(),
+                   [](const DiagramPtr& a, const DiagramPtr& b) { return a->zIndex() < b->zIndex(); });
+  return order;
+}
+
+QTransform withTranslation(const QTransform& m, double dx, double dy) {
+  return QTransform(m.m11(), m.m12(), m.m13(), m.m21(), m.m22(), m.m23(), dx, dy, m.m33());
+}
+
+QTransform scaledAndTranslated(double scale, double dx, double dy) {
+  return QTransform(scale, 0, 0, scale, dx, dy);
+}
+
+// One axis of the edge-scroll step: up to the full step the deeper the pointer
+// lies in the band along the low or high edge; the low edge is tested first.
+double edgeStep(double position, double extent, double band, double maxStep) {
+  if (position < band) return (position / band - 1) * maxStep;
+  if (position > extent - band) return (1 - (extent - position) / band) * maxStep;
+  return 0;
+}
+
+}  // namespace
+
+KorviCanvasState::KorviCanvasState(ProviderScope& scope, KorviCanvas config, QWidget* parent)
+    : QGraphicsView(parent), scope_(scope), config_(config), box_(new CanvasBox) {
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setTransformationAnchor(QGraphicsView::NoAnchor);
+  setResizeAnchor(QGraphicsView::NoAnchor);
+  setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+  setMouseTracking(true);
+  // No background of its own: the screen background shows between the dots.
+  viewport()->setBackgroundRole(QPalette::Window);
+  viewport()->setAutoFillBackground(true);
+  scene_.setItemIndexMethod(QGraphicsScene::NoIndex);
+  setScene(&scene_);
+
+  scene_.addItem(box_);
+  box_->setTransform(config_.transformation->matrix());
+  box_->setRootConstraints(BoxConstraints::tight(QSizeF(viewport()->size())));
+  transformationConnection_ = QObject::connect(config_.transformation, &Transformation::changed,
+                                               this, [this] { onTransformationChanged(); });
+
+  gesture_.onTap = [this](const PointerDetails&) { onTap(); };
+  gesture_.onSecondaryTap = [this](const PointerDetails& at) { onSecondaryTap(at); };
+  gesture_.onLongPress = [this](const PointerDetails& at) { onLongPressStart(at); };
+  gesture_.onDragUpdate = [this](const DragDetails& drag) { panBy(drag.delta); };
+
+  auto& canvas = scope_.read(canvasProvider);
+  rebuild(canvas.state());
+  canvasSubscription_ = canvas.listen([this](const CanvasStatePtr&, const CanvasStatePtr& state) {
+    rebuild(state);
+    keepSelection(state);
+  });
+  AfterFrame::schedule(viewport(), [this] { selectFirstIfNoneSelected(); }, this);
+}
+
+KorviCanvasState::~KorviCanvasState() {
+  stopEdgeScroll();
+  canvasSubscription_.cancel();
+  QObject::disconnect(transformationConnection_);
+  // Frames go with the scene; they unregister themselves.
+  scene_.clear();
+}
+
+// --- document -> frames ------------------------------------------------------
+
+void KorviCanvasState::rebuild(const CanvasStatePtr& state) {
+  std::map<std::string, std::vector<DiagramWidgetState*>> previous;
+  previous.swap(frames_);
+  UnboundedStack* stack = box_->stack();
+  int z = 0;
+  for (const DiagramPtr& diagram : drawingOrder(*state->diagrams())) {
+    const DiagramWidget config{diagram, config_.transformation};
+    DiagramWidgetState* frame = nullptr;
+    auto& reusable = previous[diagram->id()];
+    if (!reusable.empty()) {
+      frame = reusable.front();
+      reusable.erase(reusable.begin());
+      frame->update(config);
+    } else {
+      frame = new DiagramWidgetState(scope_, config, stack);
+      stack->markNeedsLayout();
+    }
+    frame->setZValue(z++);
+    frames_[diagram->id()].push_back(frame);
+  }
+  for (auto& [id, gone] : previous) {
+    for (DiagramWidgetState* frame : gone) {
+      delete frame;
+      stack->markNeedsLayout();
+    }
+  }
+}
+
+void KorviCanvasState::keepSelection(const CanvasStatePtr& state) {
+  const auto& diagrams = *state->diagrams();
+  if (diagrams.empty()) return;
+  const auto& selected = scope_.read(uiStateProvider).state()->selectedDiagramId();
+  if (selected && std::any_of(diagrams.begin(), diagrams.end(),
+                              [&](const DiagramPtr& d) { return d->id() == *selected; })) {
+    return;
+  }
+  // Overrides whatever was selected in between: the selection is not looked at again.
+  const std::string first = diagrams.front()->id();
+  AfterFrame::schedule(viewport(), [this, first] {
+    if (isVisible()) scope_.read(uiStateProvider).selectDiagram(first);
+  }, this);
+}
+
+void KorviCanvasState::selectFirstIfNoneSelected() {
+  const auto& diagrams = *scope_.read(canvasProvider).state()->diagrams();
+  auto& ui = scope_.read(uiStateProvider);
+  if (!diagrams.empty() && !ui.state()->selectedDiagramId()) ui.selectDiagram(diagrams.front()->id());
+}
+
+DiagramWidgetState* KorviCanvasState::frame(const std::string& diagramId) const {
+  auto found = frames_.find(diagramId);
+  return found == frames_.end() || found->second.empty() ? nullptr : found->second.front();
+}
+
+std::vector<DiagramWidgetState*> KorviCanvasState::framesInDrawingOrder() const {
+  std::vector<DiagramWidgetState*> frames;
+  for (const auto& [id, list] : frames_) frames.insert(frames.end(), list.begin(), list.end());
+  std::sort(frames.begin(), frames.end(),
+            [](const auto* a, const auto* b) { return a->zValue() < b->zValue(); });
+  return frames;
+}
+
+// --- pan and zoom ---------------------------------------------------------------
+
+double KorviCanvasState::minimumScale() const {
+  const double w = viewport()->width();
+  const double h = viewport()->height();
+  double minimum = kMinScale;
+  if (w > 0) minimum = std::max(minimum, w / (w + kBoundaryMargin));
+  if (h > 0) minimum = std::max(minimum, h / (h + kBoundaryMargin));
+  return minimum;
+}
+
+// Keeps the visible area inside (0, 0)–(W + 600, H + 600) in canvas units.
+void KorviCanvasState::applyGestureMatrix(QTransform matrix) {
+  const double w = viewport()->width();
+  const double h = viewport()->height();
+  const double s = std::clamp(std::max(std::abs(matrix.m11()), std::abs(matrix.m22())),
+                              minimumScale(), kMaxScale);
+  const double tx = std::clamp(matrix.dx(), w - (w + kBoundaryMargin) * s, 0.0);
+  const double ty = std::clamp(matrix.dy(), h - (h + kBoundaryMargin) * s, 0.0);
+  config_.transformation->setMatrix(scaledAndTranslated(s, tx, ty));
+}
+
+void KorviCanvasState::panBy(QPointF viewDelta) {
+  const QTransform& m = config_.transformation->matrix();
+  applyGestureMatrix(withTranslation(m, m.dx() + viewDelta.x(), m.dy() + viewDelta.y()));
+}
+
+void KorviCanvasState::zoomAbout(QPointF viewPosition, double factor) {
+  const Transformation& t = *config_.transformation;
+  const double s = t.scale();
+  const double next = std::clamp(s * factor, minimumScale(), kMaxScale);
+  // The canvas point under the pointer stays under it.
+  const QPointF canvasPoint = t.toCanvas(viewPosition);
+  applyGestureMatrix(scaledAndTranslated(next, viewPosition.x() - canvasPoint.x() * next,
+                                         viewPosition.y() - canvasPoint.y() * next));
+}
+
+void KorviCanvasState::onTransformationChanged() {
+  // Only the transform of the root changes: no frame is laid out again.
+  box_->setTransform(config_.transformation->matrix());
+  viewport()->update();
+}
+
+void KorviCanvasState::wheelEvent(QWheelEvent* event) {
+  event->accept();
+  const bool trackpad = event->phase() != Qt::NoScrollPhase || !event->pixelDelta().isNull();
+  if (trackpad) {
+    const QPointF delta = !event->pixelDelta().isNull() ? QPointF(event->pixelDelta())
+                                                         : QPointF(event->angleDelta()) / 8.0;
+    panBy(delta);
+    return;
+  }
+  const int notches = event->angleDelta().y();
+  if (notches == 0) return;  // horizontal wheel movement is ignored
+  const double d = -notches / 120.0 * kWheelPixelsPerNotch;
+  zoomAbout(event->position(), std::exp(-d / kWheelZoomDivisor));
+}
+
+// --- pointer ---------------------------------------------------------------------
+
+void KorviCanvasState::mousePressEvent(QMouseEvent* event) {
+  if (!gesture_.isTracking()) {
+    QGraphicsView::mousePressEvent(event);
+    if (event->isAccepted()) return;  // an item inside the canvas took it
+  }
+  gesture_.handle(event, viewport());
+  event->accept();
+}
+
+void KorviCanvasState::mouseDoubleClickEvent(QMouseEvent* event) {
+  // Items get their double clicks (an editor selects a word); on the empty
+  // canvas the second press counts as a press of its own.
+  if (!gesture_.isTracking()) {
+    QGraphicsView::mouseDoubleClickEvent(event);
+    if (event->isAccepted()) return;
+  }
+  gesture_.handle(event, viewport());
+  event->accept();
+}
+
+bool KorviCanvasState::viewportEvent(QEvent* event) {
+  if (event->type() == QEvent::NativeGesture) {
+    auto* gesture = static_cast<QNativeGestureEvent*>(event);
+    if (gesture->gestureType() == Qt::ZoomNativeGesture) {
+      zoomAbout(viewport()->mapFromGlobal(gesture->globalPosition()), 1 + gesture->value());
+      return true;
+    }
+  }
+  return QGraphicsView::viewportEvent(event);
+}
+
+void KorviCanvasState::mouseMoveEvent(QMouseEvent* event) {
+  onPointerMove(event->position());
+  if (gesture_.isTracking()) {
+    gesture_.handle(event, viewport());
+    event->accept();
+    return;
+  }
+  QGraphicsView::mouseMoveEvent(event);
+}
+
+void KorviCanvasState::mouseReleaseEvent(QMouseEvent* event) {
+  onPointerRelease();
+  if (gesture_.isTracking()) {
+    gesture_.handle(event, viewport());
+    event->accept();
+    return;
+  }
+  QGraphicsView::mouseReleaseEvent(event);
+}
+
+void KorviCanvasState::onPointerMove(QPointF viewPosition) {
+  if (!scope_.read(uiStateProvider).state()->isDraggingFromSidebar()) return;
+  lastPointerPosition_ = viewPosition;
+  startEdgeScroll();
+}
+
+void KorviCanvasState::onPointerRelease() {
+  stopEdgeScroll();
+  auto& ui = scope_.read(uiStateProvider);
+  if (ui.state()->isDraggingFromSidebar()) ui.endSidebarDrag();
+}
+
+void KorviCanvasState::onPaletteDragMove(QPointF viewPosition) { onPointerMove(viewPosition); }
+void KorviCanvasState::onPaletteDragRelease() { onPointerRelease(); }
+
+void KorviCanvasState::onTap() {
+  auto& ui = scope_.read(uiStateProvider);
+  const bool wasPasteMode = ui.state()->isPasteMode();
+  endOpenElementEdit(scope_, &scene_);
+  if (wasPasteMode) {
+    ui.exitPasteMode();
+  } else if (scope_.read(canvasProvider).state()->diagrams()->empty()) {
+    ui.clearSelection();
+  }
+}
+
+void KorviCanvasState::onSecondaryTap(const PointerDetails& at) {
+  if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
+  showCanvasContextMenu(at.windowPosition, config_.transformation->toCanvas(at.position));
+}
+
+void KorviCanvasState::onLongPressStart(const PointerDetails& at) {
+  showCanvasContextMenu(at.windowPosition, config_.transformation->toCanvas(at.position));
+}
+
+// --- canvas menu ---------------------------------------------------------------
+
+ContextMenuOverlay* KorviCanvasState::showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition) {
+  ProviderScope& scope = scope_;
+  const Point at{canvasPosition.x(), canvasPosition.y()};
+  CanvasContextMenu menu;
+  menu.globalPosition = windowPosition;
+  menu.style = menuStyle_;
+  menu.onNewDiagram = [&scope, at] {
+    if (auto id = scope.read(canvasProvider).addDiagram(at, kMaxDiagrams)) {
+      scope.read(uiStateProvider).selectDiagram(*id);
+    }
+  };
+  if (scope_.read(clipboardProvider).state()->hasDiagram()) {
+    menu.onPaste = [&scope, at] {
+      const auto clipboard = scope.read(clipboardProvider).state();
+      if (!clipboard->hasDiagram()) return;
+      auto& canvas = scope.read(canvasProvider);
+      canvas.pasteDiagrams(*clipboard->copiedDiagrams(), at);
+      const auto& diagrams = *canvas.state()->diagrams();
+      if (!diagrams.empty()) scope.read(uiStateProvider).selectDiagram(diagrams.back()->id());
+    };
+  }
+  menu.onDeleteAll = [&scope] {
+    scope.read(canvasProvider).deleteAllDiagrams();
+    scope.read(uiStateProvider).clearSelection();
+  };
+  return menu.show(this);
+}
+
+// --- edge scrolling --------------------------------------------------------------
+
+void KorviCanvasState::startEdgeScroll() {
+  if (edgeScrollTimer_) return;
+  edgeScrollTimer_ = std::make_unique<QTimer>();
+  edgeScrollTimer_->setInterval(kEdgeScrollIntervalMs);
+  QObject::connect(edgeScrollTimer_.get(), &QTimer::timeout, this, [this] { tick(); });
+  edgeScrollTimer_->start();
+}
+
+void KorviCanvasState::stopEdgeScroll() { edgeScrollTimer_.reset(); }
+
+void KorviCanvasState::tick() {
+  const double w = viewport()->width();
+  const double h = viewport()->height();
+  if (w <= 0 || h <= 0) return;
+  const double dx = edgeStep(lastPointerPosition_.x(), w, kEdgeBand, kEdgeScrollMaxStep);
+  const double dy = edgeStep(lastPointerPosition_.y(), h, kEdgeBand, kEdgeScrollMaxStep);
+  if (dx == 0 && dy == 0) return;
+  // No boundary here: edge scrolling may leave the gestures' area.
+  const QTransform& m = config_.transformation->matrix();
+  config_.transformation->setMatrix(withTranslation(m, m.dx() - dx, m.dy() - dy));
+}
+
+// --- painting and size ---------------------------------------------------------
+
+void KorviCanvasState::drawBackground(QPainter* painter, const QRectF&) {
+  GridPainter{config_.transformation, QSizeF(viewport()->size())}.paint(painter);
+}
+
+void KorviCanvasState::resizeEvent(QResizeEvent* event) {
+  QGraphicsView::resizeEvent(event);
+  const QSizeF size(viewport()->size());
+  setSceneRect(QRectF(QPointF(), size));
+  box_->setRootConstraints(BoxConstraints::tight(size));
+}
+
+}  // namespace korvi

@@ -1,0 +1,132 @@
+#pragma once
+
+// The pan-and-zoom work area. A QGraphicsView whose own transform stays the
+// identity and whose scene rectangle is the viewport; the shared Transformation
+// is the transform of the root item CanvasBox, so a view point is exactly
+// M × canvas point. Frames are keyed by diagram id and keep their state across
+// reorders. The grid is drawn in the view's background (never in a capture).
+
+#include "models/canvas_state.h"
+#include "state/state_notifier.h"
+#include "toolkit/gesture_recognizer.h"
+#include "widgets/canvas/canvas_box.h"
+#include "widgets/canvas/canvas_context_menu.h"
+#include "widgets/diagram/diagram_context_menu.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPointer>
+#include <QTimer>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace korvi {
+
+class ProviderScope;
+class Transformation;
+class DiagramWidgetState;
+
+struct KorviCanvas {
+  Transformation* transformation = nullptr;  // owned by the main screen
+};
+
+class KorviCanvasState : public QGraphicsView, public MenuStyleHost {
+ public:
+  static constexpr double kMinScale = 0.2;
+  static constexpr double kMaxScale = 4.0;
+  static constexpr double kBoundaryMargin = 600;  // right and bottom; 0 left and top
+  static constexpr double kWheelZoomDivisor = 200;
+  // Logical pixels of scroll per wheel notch (120 eighths of a degree): three
+  // lines of 20.
+  static constexpr double kWheelPixelsPerNotch = 60;
+  static constexpr int kEdgeScrollIntervalMs = 16;
+  static constexpr double kEdgeBand = 80;
+  static constexpr double kEdgeScrollMaxStep = 10;
+
+  KorviCanvasState(ProviderScope& scope, KorviCanvas config, QWidget* parent = nullptr);
+  ~KorviCanvasState() override;
+
+  const KorviCanvas& config() const { return config_; }
+
+  // The colours of the canvas menu and of the diagram menus (the theme's menu
+  // colours; the light ones until set).
+  void setMenuStyle(const MenuStyle& style) { menuStyle_ = style; }
+  MenuStyle menuStyle() const override { return menuStyle_; }
+
+  // The canvas menu at a window position, for a canvas position.
+  ContextMenuOverlay* showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition);
+  void onLongPressStart(const PointerDetails& at);
+
+  // Edge scrolling while a palette block is dragged over the canvas.
+  void startEdgeScroll();
+  void stopEdgeScroll();
+  void tick();
+  bool isEdgeScrolling() const { return edgeScrollTimer_ != nullptr; }
+  QPointF lastPointerPosition() const { return lastPointerPosition_; }
+
+  // The palette's in-app drag holds the mouse grab, so it reports its pointer
+  // here (positions in the viewport's logical pixels).
+  void onPaletteDragMove(QPointF viewPosition);
+  void onPaletteDragRelease();
+
+  // The topmost item of type T (or with an ancestor of type T) under a viewport
+  // position, e.g. the drop zone under the palette drag's pointer.
+  template <class T>
+  T* itemAt(QPointF viewPosition) const {
+    for (QGraphicsItem* item : scene_.items(mapToScene(viewPosition.toPoint()))) {
+      for (QGraphicsItem* it = item; it; it = it->parentItem()) {
+        if (auto* found = dynamic_cast<T*>(it)) return found;
+      }
+    }
+    return nullptr;
+  }
+
+  // The frame of a diagram id, or nullptr.
+  DiagramWidgetState* frame(const std::string& diagramId) const;
+  // Frames from the bottom of the drawing order to the top.
+  std::vector<DiagramWidgetState*> framesInDrawingOrder() const;
+  CanvasBox* canvasBox() const { return box_; }
+
+  // The effective smallest zoom scale: the boundary fills the view.
+  double minimumScale() const;
+  // Pan and zoom as the gestures do, kept inside the boundary.
+  void panBy(QPointF viewDelta);
+  void zoomAbout(QPointF viewPosition, double factor);
+
+ protected:
+  void drawBackground(QPainter* painter, const QRectF& rect) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+  bool viewportEvent(QEvent* event) override;  // trackpad pinch zooms
+
+ private:
+  void rebuild(const CanvasStatePtr& state);
+  void keepSelection(const CanvasStatePtr& state);
+  void selectFirstIfNoneSelected();
+  void onTap();
+  void onSecondaryTap(const PointerDetails& at);
+  void onPointerMove(QPointF viewPosition);
+  void onPointerRelease();
+  void applyGestureMatrix(QTransform matrix);
+  void onTransformationChanged();
+
+  ProviderScope& scope_;
+  KorviCanvas config_;
+  QGraphicsScene scene_;
+  CanvasBox* box_;
+  std::map<std::string, std::vector<DiagramWidgetState*>> frames_;
+  std::unique_ptr<QTimer> edgeScrollTimer_;
+  QPointF lastPointerPosition_;
+  MenuStyle menuStyle_;
+  GestureRecognizer gesture_;
+  Subscription canvasSubscription_;
+  QMetaObject::Connection transformationConnection_;
+};
+
+}  // namespace korvi

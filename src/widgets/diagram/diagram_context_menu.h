@@ -1,0 +1,48 @@
+#pragma once
+
+// The diagram menu: "Umbenennen", "Kopieren", "Löschen", opened at the pointer's
+// window position in the overlay layer above the whole window.
+
+#include "toolkit/context_menu.h"
+
+#include <QPointF>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace korvi {
+
+class ProviderScope;
+
+// The view that shows the diagrams gives the menus their colours (the theme's
+// menu colours); the canvas implements it.
+class MenuStyleHost {
+ public:
+  virtual ~MenuStyleHost() = default;
+  virtual MenuStyle menuStyle() const = 0;
+};
+
+struct DiagramContextMenu {
+  QPointF menuPosition;  // window position of the top-left corner, logical pixels
+  std::function<void()> onDismiss;
+  std::function<void()> onRename;
+  std::function<void()> onCopy;
+  std::function<void()> onDelete;
+  MenuStyle style;
+
+  std::vector<MenuItem> items() const;
+  // Opens the menu in the overlay of `anyWidget`'s window. Each item closes the
+  // menu before its action; a tap outside closes it and still reaches what lies
+  // beneath.
+  ContextMenuOverlay* show(QWidget* anyWidget) const;
+};
+
+// The menu's delete steps: delete the diagram, then select the one that preceded
+// it in the document (the first when it was first), or clear the selection when
+// none is left.
+void deleteDiagramAndReselect(ProviderScope& scope, const std::string& diagramId);
+
+}  // namespace korvi

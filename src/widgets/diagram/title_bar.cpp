@@ -1,0 +1,283 @@
+#include "widgets/diagram/title_bar.h"
+
+#include "providers/canvas_provider.h"
+#include "providers/clipboard_provider.h"
+#include "providers/theme_mode_provider.h"
+#include "providers/ui_state_provider.h"
+#include "toolkit/after_frame.h"
+#include "toolkit/icon_font.h"
+#include "toolkit/text.h"
+#include "toolkit/transformation.h"
+#include "widgets/diagram/diagram_context_menu.h"
+#include "widgets/diagram/diagram_selection.h"
+
+#include <QFontMetricsF>
+#include <QGraphicsScene>
+#include <QCursor>
+#include <QGraphicsSceneHoverEvent>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <utility>
+
+namespace korvi {
+
+namespace {
+
+TextStyle titleStyle(QRgb color) { return TextStyle{13, 700, QColor::fromRgba(color), 1.0, {}}; }
+
+bool darkSchemeShown(ProviderScope& scope) {
+  switch (scope.read(themeModeProvider).state()) {
+    case ThemeMode::dark: return true;
+    case ThemeMode::light: return false;
+    case ThemeMode::system: break;
+  }
+  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
+}
+
+QGraphicsView* viewOf(const QGraphicsItem* item) {
+  if (!item->scene()) return nullptr;
+  const auto views = item->scene()->views();
+  return views.isEmpty() ? nullptr : views.first();
+}
+
+}  // namespace
+
+TitleEditor::TitleEditor(QGraphicsItem* parent) : QGraphicsTextItem(parent) {
+  setTextInteractionFlags(Qt::TextEditorInteraction);
+  document()->setDocumentMargin(0);
+  QTextOption option = document()->defaultTextOption();
+  option.setWrapMode(QTextOption::NoWrap);
+  document()->setDefaultTextOption(option);
+}
+
+void TitleEditor::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    event->accept();
+    if (onSubmit) onSubmit();
+    return;
+  }
+  QGraphicsTextItem::keyPressEvent(event);
+  if (onKeyHandled) onKeyHandled();
+}
+
+void TitleEditor::focusOutEvent(QFocusEvent* event) {
+  QGraphicsTextItem::focusOutEvent(event);
+  // Switching windows or opening a popup keeps the edit open, as a focus
+  // handle inside the window keeps its focus then.
+  if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {
+    return;
+  }
+  if (onFocusLost) onFocusLost();
+}
+
+TitleBarState::TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsItem* parent)
+    : GestureItem(parent), scope_(scope), config_(std::move(config)) {
+  setAcceptedMouseButtons(Qt::LeftButton | Qt::RightButton);
+  setAcceptHoverEvents(true);
+
+  field_ = new QGraphicsRectItem(this);
+  field_->setPen(Qt::NoPen);
+  field_->setFlag(ItemClipsChildrenToShape);
+  field_->setVisible(false);
+  editor_ = new TitleEditor(field_);
+  editor_->setPlainText(QString::fromStdString(config_.diagram->title()));
+  editor_->setVisible(false);
+  editor_->onSubmit = [this] { submit(); };
+  editor_->onFocusLost = [this] { onFocusChange(false); };
+  editor_->onKeyHandled = [this] { keepCursorVisible(); };
+
+  const auto selectSteps = [this](const PointerDetails&) {
+    runSelectSteps(scope_, scene(), config_.diagram->id());
+  };
+  gripGesture_.onTap = selectSteps;
+  gripGesture_.onDragStart = selectSteps;
+  gripGesture_.onDragUpdate = [this](const DragDetails& drag) {
+    if (config_.onDragUpdate) config_.onDragUpdate(drag.delta / zoomScale());
+  };
+  gripGesture_.onDragEnd = [this](const PointerDetails&) {
+    if (config_.onDragEnd) config_.onDragEnd();
+  };
+  gesture_.onTap = [this](const PointerDetails&) { startEdit(); };
+  for (GestureRecognizer* gesture : {&gripGesture_, &gesture_}) {
+    gesture->onLongPress = [this](const PointerDetails& at) { openMenuFromPointer(at, false); };
+    gesture->onSecondaryTap = [this](const PointerDetails& at) { openMenuFromPointer(at, true); };
+  }
+}
+
+TitleBarState::~TitleBarState() {
+  // An edit still open now is dropped, not committed.
+  editor_->onFocusLost = nullptr;
+  editor_->onSubmit = nullptr;
+  editor_->onKeyHandled = nullptr;
+}
+
+void TitleBarState::update(TitleBar config) {
+  const bool titleChanged = config.diagram->title() != config_.diagram->title();
+  config_ = std::move(config);
+  if (titleChanged) {
+    if (!isEditing_) editor_->setPlainText(QString::fromStdString(config_.diagram->title()));
+    markNeedsPaint();
+  }
+}
+
+double TitleBarState::zoomScale() const {
+  return config_.transformation ? config_.transformation->scale() : 1.0;
+}
+
+QRectF TitleBarState::gripRect() const {
+  return QRectF(kInset, 0, kGripSize, kHeight);
+}
+
+QSizeF TitleBarState::performLayout(const BoxConstraints& constraints) {
+  const QSizeF size = constraints.constrain(QSizeF(constraints.maxWidth, kHeight));
+  placeEditor();
+  return size;
+}
+
+// The field spans the bar inside its insets and takes every press there; a
+// title wider than the field scrolls so that the cursor stays in view.
+void TitleBarState::placeEditor() {
+  const double width = std::max(0.0, size().width() - 2 * kInset);
+  field_->setRect(0, 0, width, kHeight);
+  field_->setPos(kInset, 0);
+  editor_->setTextWidth(width);
+  editor_->setPos(0, (kHeight - editor_->boundingRect().height()) / 2);
+  keepCursorVisible();
+}
+
+void TitleBarState::keepCursorVisible() {
+  const QTextCursor cursor = editor_->textCursor();
+  QTextLayout* layout = cursor.block().layout();
+  if (!layout) return;
+  const QTextLine line = layout->lineForTextPosition(cursor.positionInBlock());
+  if (!line.isValid()) return;
+  const double visible = field_->rect().width();
+  const double x = line.cursorToX(cursor.positionInBlock());
+  double offset = -editor_->x();
+  if (x - offset > visible - 1) offset = x - visible + 1;
+  if (x - offset < 0) offset = x;
+  editor_->setX(-std::max(0.0, offset));
+}
+
+void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
+  const QRectF bar(QPointF(), size());
+  const bool dark = isEditing_ && darkSchemeShown(scope_);
+  painter->fillRect(bar, QColor::fromRgba(isEditing_ ? (dark ? kEditingFillDark : kEditingFill) : kFill));
+  painter->fillRect(QRectF(0, bar.height() - 1, bar.width(), 1), QColor::fromRgba(kLine));
+  if (isEditing_) return;
+
+  IconFont::paint(painter, gripRect(), QStringLiteral("drag_indicator"), kGripSize,
+                  QColor::fromRgba(kGripColor));
+  const double left = kInset + kGripSize + kGripGap;
+  const double available = bar.width() - kInset - left;
+  const QString title = QString::fromStdString(config_.diagram->title());
+  if (available <= 0 || title.isEmpty()) return;
+  const TextStyle style = titleStyle(kTitleColor);
+  QString shown = title;
+  if (measureTextWidth(title, style) > available) {
+    shown = QFontMetricsF(fontFor(style)).elidedText(title, Qt::ElideRight, available);
+  }
+  const LaidOutText text(shown, style);
+  painter->save();
+  painter->setClipRect(QRectF(left, 0, available, bar.height()), Qt::IntersectClip);
+  text.paint(painter, QPointF(left, (bar.height() - text.lineHeight()) / 2));
+  painter->restore();
+}
+
+void TitleBarState::startEdit() {
+  submitted_ = false;
+  endOpenElementEdit(scope_, scene());
+  selectAndRaiseDiagram(scope_, config_.diagram->id());
+
+  editor_->setPlainText(QString::fromStdString(config_.diagram->title()));
+  const bool dark = darkSchemeShown(scope_);
+  editor_->setFont(fontFor(titleStyle(dark ? kEditingTitleColorDark : kTitleColor)));
+  editor_->setDefaultTextColor(QColor::fromRgba(dark ? kEditingTitleColorDark : kTitleColor));
+  isEditing_ = true;
+  editor_->setVisible(true);
+  field_->setVisible(true);
+  placeEditor();
+  setCursor(Qt::ArrowCursor);
+  markNeedsPaint();
+
+  QPointer<TitleEditor> editor = editor_;
+  AfterFrame::schedule(this, [editor] {
+    if (!editor || !editor->isVisible()) return;
+    editor->setFocus(Qt::OtherFocusReason);
+    QTextCursor cursor = editor->textCursor();
+    cursor.movePosition(QTextCursor::End);
+    editor->setTextCursor(cursor);
+    if (editor->onKeyHandled) editor->onKeyHandled();
+  }, editor_);
+}
+
+void TitleBarState::submit() {
+  if (!isEditing_) return;
+  submitted_ = true;
+  const std::string title = editor_->toPlainText().toStdString();
+  isEditing_ = false;
+  editor_->setVisible(false);  // the field loses the focus; submitted_ keeps it from committing again
+  field_->setVisible(false);
+  markNeedsPaint();
+  scope_.read(canvasProvider).renameDiagram(config_.diagram->id(), title);
+}
+
+void TitleBarState::onFocusChange(bool hasFocus) {
+  if (hasFocus || submitted_ || !isEditing_) return;
+  submitted_ = true;
+  submit();
+}
+
+void TitleBarState::openMenuFromPointer(const PointerDetails& at, bool secondary) {
+  if (secondary && scope_.read(uiStateProvider).state()->isEditingElement()) return;
+  selectAndRaiseDiagram(scope_, config_.diagram->id());
+  showContextMenu(at.windowPosition);
+}
+
+void TitleBarState::showContextMenu(QPointF menuPosition) {
+  QGraphicsView* view = viewOf(this);
+  if (!view) return;
+  const std::string diagramId = config_.diagram->id();
+  ProviderScope* scope = &scope_;
+  // The bar may be gone when an item is chosen; the menu reaches it through a guard.
+  QPointer<TitleEditor> guard = editor_;
+  TitleBarState* bar = this;
+  DiagramContextMenu menu;
+  menu.menuPosition = menuPosition;
+  if (auto* host = dynamic_cast<const MenuStyleHost*>(view)) menu.style = host->menuStyle();
+  menu.onRename = [guard, bar] {
+    if (guard) bar->startEdit();
+  };
+  menu.onCopy = [guard, bar, scope] {
+    if (guard) scope->read(clipboardProvider).copyDiagram(bar->config().diagram);
+  };
+  menu.onDelete = [scope, diagramId] { deleteDiagramAndReselect(*scope, diagramId); };
+  menu.show(view);
+}
+
+GestureRecognizer* TitleBarState::recognizerForPress(QPointF position) {
+  // Presses on the open bar outside the field neither move nor rename.
+  if (isEditing_) return nullptr;
+  return gripRect().contains(position) ? &gripGesture_ : &gesture_;
+}
+
+void TitleBarState::hoverMoveEvent(QGraphicsSceneHoverEvent* event) {
+  if (!isEditing_ && gripRect().contains(event->pos())) {
+    setCursor(Qt::OpenHandCursor);
+  } else {
+    unsetCursor();
+  }
+  LayoutItem::hoverMoveEvent(event);
+}
+
+}  // namespace korvi

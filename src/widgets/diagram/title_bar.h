@@ -1,0 +1,94 @@
+#pragma once
+
+// The 28 px bar at the top of a diagram's body: grip, title, in-place rename
+// and the diagram menu.
+
+#include "models/diagram_model.h"
+#include "widgets/diagram/gesture_item.h"
+
+#include <QGraphicsRectItem>
+#include <QGraphicsTextItem>
+#include <QPointer>
+
+#include <functional>
+
+namespace korvi {
+
+class ProviderScope;
+class Transformation;
+class TitleBarState;
+
+// What the frame hands the bar on every rebuild.
+struct TitleBar {
+  DiagramPtr diagram;
+  Transformation* transformation = nullptr;
+  std::function<void(QPointF step)> onDragUpdate;  // canvas units
+  std::function<void()> onDragEnd;
+};
+
+// The single-line title field (the bar's controller and focus handle in one).
+class TitleEditor : public QGraphicsTextItem {
+ public:
+  explicit TitleEditor(QGraphicsItem* parent);
+  std::function<void()> onSubmit;      // Enter
+  std::function<void()> onFocusLost;
+  std::function<void()> onKeyHandled;  // after any other key: the cursor may have moved
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+};
+
+class TitleBarState : public GestureItem {
+ public:
+  static constexpr double kHeight = 28;
+  static constexpr double kInset = 12;
+  static constexpr double kGripSize = 16;
+  static constexpr double kGripGap = 6;
+  static constexpr QRgb kFill = 0xFFE3F2FD;
+  static constexpr QRgb kEditingFill = 0xFFDCEEFF;
+  static constexpr QRgb kEditingFillDark = 0xFF1E3A5F;
+  static constexpr QRgb kLine = 0xFF1565C0;
+  static constexpr QRgb kGripColor = 0xFF9E9E9E;
+  static constexpr QRgb kTitleColor = 0xFF1A1A1A;
+  static constexpr QRgb kEditingTitleColorDark = 0xFFE2E8F0;
+
+  TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsItem* parent);
+  ~TitleBarState() override;
+
+  void update(TitleBar config);
+  const TitleBar& config() const { return config_; }
+
+  void startEdit();
+  void submit();
+  void onFocusChange(bool hasFocus);
+  void showContextMenu(QPointF menuPosition);
+
+  bool isEditing() const { return isEditing_; }
+  TitleEditor* editor() const { return editor_; }
+  // The grip's area in the bar's coordinates.
+  QRectF gripRect() const;
+
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+ protected:
+  QSizeF performLayout(const BoxConstraints& constraints) override;
+  GestureRecognizer* recognizerForPress(QPointF position) override;
+  void hoverMoveEvent(QGraphicsSceneHoverEvent* event) override;
+
+ private:
+  void placeEditor();
+  void keepCursorVisible();
+  void openMenuFromPointer(const PointerDetails& at, bool secondary);
+  double zoomScale() const;
+
+  ProviderScope& scope_;
+  TitleBar config_;
+  bool isEditing_ = false;
+  bool submitted_ = false;
+  QGraphicsRectItem* field_ = nullptr;  // clips the editor to the bar's insets
+  TitleEditor* editor_ = nullptr;
+  GestureRecognizer gripGesture_;  // gesture_ serves the rest of the bar
+};
+
+}  // namespace korvi

@@ -1,0 +1,324 @@
+// The canvas view: its menu, pan and zoom limits, edge scrolling, taps on the
+// empty canvas, drawing order and selection upkeep.
+#include "canvas_fixture.h"
+
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace korvi::testing {
+namespace {
+
+using CanvasMenuTest = CanvasFixture;
+
+// Below the initial diagram, in an empty part of the canvas.
+constexpr QPointF kEmptySpot(500, 400);
+
+TEST_F(CanvasMenuTest, NewDiagramLandsAtThePointerInCanvasUnitsAndIsSelected) {
+  transformation.setMatrix(QTransform(2, 0, 0, 2, 100, 50));
+  settle();
+  click(QPointF(500, 300), Qt::RightButton);
+  ContextMenuOverlay* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->cardRect().topLeft(), QPointF(500, 300));  // at the pointer's window position
+  choose(menu, kNewDiagram);
+
+  ASSERT_EQ(diagrams().size(), 2u);
+  const auto& added = *diagrams().back();
+  EXPECT_DOUBLE_EQ(added.position().x, 200);
+  EXPECT_DOUBLE_EQ(added.position().y, 125);
+  EXPECT_EQ(ui().state()->selectedDiagramId(), added.id());
+  EXPECT_EQ(openMenu(), nullptr);  // the item closed the menu
+}
+
+TEST_F(CanvasMenuTest, NewDiagramAtTheLimitChangesNothing) {
+  loadDiagrams(kMaxDiagrams);
+  const auto before = document().state();
+  const auto selection = ui().state()->selectedDiagramId();
+  canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10));
+  choose(openMenu(), kNewDiagram);
+  EXPECT_EQ(document().state(), before);
+  EXPECT_EQ(ui().state()->selectedDiagramId(), selection);
+}
+
+TEST_F(CanvasMenuTest, DeleteAllOnAnEmptyDocumentAddsNoUndoStepAndClearsTheSelection) {
+  const auto initial = document().state();
+  document().loadState(CanvasState::create());  // one undo step back to `initial`
+  ui().selectDiagram("gone");
+  const auto empty = document().state();
+
+  canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10));
+  choose(openMenu(), kDeleteAll);
+  EXPECT_EQ(document().state(), empty);
+  EXPECT_FALSE(ui().state()->selectedDiagramId().has_value());
+  document().undo();
+  EXPECT_EQ(document().state(), initial);
+  EXPECT_FALSE(document().canUndo());
+}
+
+TEST_F(CanvasMenuTest, DeleteAllRemovesEveryDiagramInOneUndoStep) {
+  loadDiagrams(3);
+  canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10));
+  choose(openMenu(), kDeleteAll);
+  EXPECT_TRUE(diagrams().empty());
+  EXPECT_FALSE(ui().state()->selectedDiagramId().has_value());
+  document().undo();
+  EXPECT_EQ(diagrams().size(), 3u);
+}
+
+TEST_F(CanvasMenuTest, PasteWorksOnlyWhileTheClipboardHoldsADiagram) {
+  const auto source = diagrams().front();
+  struct Case {
+    const char* name;
+    std::function<void()> fill;
+    bool enabled;
+  };
+  const Case cases[] = {
+      {"empty clipboard", [&] { clipboard().clear(); }, false},
+      {"a block", [&] { clipboard().copy(KorviElement::create("a", KorviElementType::instruction), source->id()); }, false},
+      {"a diagram", [&] { clipboard().copyDiagram(source); }, true},
+  };
+  for (const auto& c : cases) {
+    c.fill();
+    const std::size_t before = diagrams().size();
+    choose(canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10)), kPaste);
+    EXPECT_EQ(diagrams().size(), before + (c.enabled ? 1 : 0)) << c.name;
+    EXPECT_EQ(openMenu(), nullptr) << c.name;  // a disabled row counts as a tap outside
+  }
+}
+
+TEST_F(CanvasMenuTest, PastePlacesTheCopyAtTheMenuPointAndSelectsIt) {
+  clipboard().copyDiagram(diagrams().front());
+  canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(300, 200));
+  choose(openMenu(), kPaste);
+  ASSERT_EQ(diagrams().size(), 2u);
+  EXPECT_EQ(diagrams().back()->position(), (Point{300, 200}));
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams().back()->id());
+}
+
+TEST_F(CanvasMenuTest, APressOutsideTheMenuOnlyClosesIt) {
+  ui().enterPasteMode();
+  click(QPointF(500, 300), Qt::RightButton);
+  ASSERT_NE(openMenu(), nullptr);
+  click(QPointF(100, 500));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(openMenu(), nullptr);
+  EXPECT_TRUE(ui().state()->isPasteMode());  // the tap did nothing else
+}
+
+TEST_F(CanvasMenuTest, SecondaryClickWhileEditingOpensNoMenuButALongPressDoes) {
+  ui().startEditingElement();
+  click(kEmptySpot, Qt::RightButton);
+  EXPECT_EQ(openMenu(), nullptr);
+  press(kEmptySpot);
+  QTest::qWait(650);
+  EXPECT_NE(openMenu(), nullptr);
+  release(kEmptySpot);
+}
+
+TEST_F(CanvasMenuTest, BothMenusTakeTheCanvasMenuColours) {
+  MenuStyle style;
+  style.background = QColor(0x20, 0x40, 0x60);
+  canvas->setMenuStyle(style);
+  for (QPointF at : {QPointF(600, 400), viewPoint(QPointF(240, 54))}) {  // empty canvas, a title bar
+    click(at, Qt::RightButton);
+    ContextMenuOverlay* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    const QImage shot = canvas->window()->grab().toImage();
+    // Inside the card, right of the widest label and below the first row's text.
+    const QPoint probe = (menu->cardRect().topRight() + QPointF(-6, 20)).toPoint();
+    EXPECT_EQ(QColor(shot.pixel(probe)), style.background) << at.x();
+    menu->close();
+    QCoreApplication::processEvents();
+  }
+}
+
+using CanvasTapTest = CanvasFixture;
+
+TEST_F(CanvasTapTest, TapOnTheEmptyCanvas) {
+  struct Case {
+    const char* name;
+    bool pasteMode;
+    bool editing;
+    bool emptyDocument;
+    bool expectPasteMode;
+    bool expectSelection;
+  };
+  const Case cases[] = {
+      {"with diagrams: selection stays", false, false, false, false, true},
+      {"paste mode: only ends it", true, false, false, false, true},
+      {"paste mode, empty document: only ends it", true, false, true, false, true},
+      {"empty document: clears a left-over selection", false, false, true, false, false},
+      {"editing: ends the edit", false, true, false, false, true},
+  };
+  for (const auto& c : cases) {
+    loadDiagrams(c.emptyDocument ? 0 : 1);
+    ui().selectDiagram("left-over");
+    if (c.pasteMode) ui().enterPasteMode();
+    if (c.editing) ui().startEditingElement();
+    click(kEmptySpot);
+    EXPECT_EQ(ui().state()->isPasteMode(), c.expectPasteMode) << c.name;
+    EXPECT_FALSE(ui().state()->isEditingElement()) << c.name;
+    EXPECT_EQ(ui().state()->selectedDiagramId().has_value(), c.expectSelection) << c.name;
+    ui().exitPasteMode();
+  }
+}
+
+using CanvasPanZoomTest = CanvasFixture;
+
+void wheel(QWidget* viewport, QPointF at, int angleY, QPoint pixelDelta = {},
+           Qt::ScrollPhase phase = Qt::NoScrollPhase) {
+  QWheelEvent event(at, viewport->mapToGlobal(at), pixelDelta, QPoint(0, angleY), Qt::NoButton,
+                    Qt::NoModifier, phase, false);
+  QApplication::sendEvent(viewport, &event);
+}
+
+TEST_F(CanvasPanZoomTest, ZoomStopsAtTheBoundaryAndAtFour) {
+  EXPECT_DOUBLE_EQ(canvas->minimumScale(), 1000.0 / 1600.0);
+  for (int i = 0; i < 40; ++i) wheel(viewport(), QPointF(500, 300), -120);
+  EXPECT_DOUBLE_EQ(transformation.scale(), 0.625);
+  for (int i = 0; i < 80; ++i) wheel(viewport(), QPointF(500, 300), 120);
+  EXPECT_DOUBLE_EQ(transformation.scale(), 4.0);
+}
+
+TEST_F(CanvasPanZoomTest, WheelZoomsAboutThePointerByTheExponentialFactor) {
+  transformation.setMatrix(QTransform(2, 0, 0, 2, -300, -200));
+  const QPointF pointer(400, 250);
+  const QPointF under = transformation.toCanvas(pointer);
+  wheel(viewport(), pointer, -120);  // one notch down: 60 px of scroll
+  EXPECT_NEAR(transformation.scale(), 2 * std::exp(-60.0 / 200.0), 1e-9);
+  const QPointF after = transformation.toCanvas(pointer);
+  EXPECT_NEAR(after.x(), under.x(), 1e-9);
+  EXPECT_NEAR(after.y(), under.y(), 1e-9);
+  wheel(viewport(), pointer, 0);  // horizontal-only movement: nothing
+  EXPECT_NEAR(transformation.scale(), 2 * std::exp(-60.0 / 200.0), 1e-9);
+}
+
+TEST_F(CanvasPanZoomTest, PanningStopsAtTheBoundary) {
+  canvas->panBy(QPointF(-5000, -5000));
+  EXPECT_DOUBLE_EQ(transformation.translationX(), -600);
+  EXPECT_DOUBLE_EQ(transformation.translationY(), -600);
+  canvas->panBy(QPointF(9000, 9000));
+  EXPECT_DOUBLE_EQ(transformation.translationX(), 0);
+  EXPECT_DOUBLE_EQ(transformation.translationY(), 0);
+}
+
+TEST_F(CanvasPanZoomTest, DraggingTheEmptyCanvasAndTrackpadScrollPan) {
+  transformation.setMatrix(QTransform(1, 0, 0, 1, -300, -300));
+  drag(kEmptySpot, kEmptySpot + QPointF(-50, 20));
+  EXPECT_DOUBLE_EQ(transformation.translationX(), -350);
+  EXPECT_DOUBLE_EQ(transformation.translationY(), -280);
+  wheel(viewport(), kEmptySpot, 30, QPoint(10, 30), Qt::ScrollUpdate);
+  EXPECT_DOUBLE_EQ(transformation.translationX(), -340);
+  EXPECT_DOUBLE_EQ(transformation.translationY(), -250);
+  EXPECT_DOUBLE_EQ(transformation.scale(), 1);
+}
+
+TEST_F(CanvasPanZoomTest, PanAndZoomLayNothingOutAgain) {
+  loadDiagrams(5);
+  const auto frames = canvas->framesInDrawingOrder();
+  ASSERT_EQ(frames.size(), 5u);
+  std::vector<int> passes;
+  for (auto* frame : frames) passes.push_back(frame->layoutPasses());
+  const int stackPasses = canvas->canvasBox()->stack()->layoutPasses();
+
+  for (int i = 0; i < 5; ++i) {
+    wheel(viewport(), QPointF(300 + 20 * i, 200), i % 2 ? 120 : -120);
+    canvas->panBy(QPointF(-15, -10));
+    settle();
+  }
+  for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i]->layoutPasses(), passes[i]);
+  EXPECT_EQ(canvas->canvasBox()->stack()->layoutPasses(), stackPasses);
+}
+
+using EdgeScrollTest = CanvasFixture;
+
+TEST_F(EdgeScrollTest, EachTickMovesInProportionToTheDepthInTheBand) {
+  struct Case {
+    QPointF pointer;
+    double dx, dy;  // change of the translation per tick
+  };
+  const Case cases[] = {
+      {{40, 300}, 5, 0},      {{980, 300}, -7.5, 0}, {{500, 300}, 0, 0},
+      {{500, 20}, 0, 7.5},    {{500, 590}, 0, -8.75}, {{0, 0}, 10, 10},
+      {{-40, 300}, 15, 0},  // outside the view the same linear rule goes on
+  };
+  ui().startSidebarDrag();
+  for (const auto& c : cases) {
+    transformation.setMatrix(QTransform(1.5, 0, 0, 1.5, -100, -100));
+    canvas->onPaletteDragMove(c.pointer);
+    canvas->tick();
+    EXPECT_DOUBLE_EQ(transformation.translationX(), -100 + c.dx) << c.pointer.x();
+    EXPECT_DOUBLE_EQ(transformation.translationY(), -100 + c.dy) << c.pointer.y();
+    EXPECT_DOUBLE_EQ(transformation.scale(), 1.5);
+  }
+}
+
+TEST_F(EdgeScrollTest, TimerRunsFromTheFirstPaletteMoveToTheRelease) {
+  moveTo(QPointF(40, 300), Qt::NoButton);
+  EXPECT_FALSE(canvas->isEdgeScrolling());  // no palette drag: nothing
+  ui().startSidebarDrag();
+  canvas->onPaletteDragMove(QPointF(40, 300));
+  EXPECT_TRUE(canvas->isEdgeScrolling());
+  const double before = transformation.translationX();
+  QTest::qWait(60);
+  EXPECT_GT(transformation.translationX(), before);
+  canvas->onPaletteDragRelease();
+  EXPECT_FALSE(canvas->isEdgeScrolling());
+  EXPECT_FALSE(ui().state()->isDraggingFromSidebar());
+}
+
+using SelectionUpkeepTest = CanvasFixture;
+
+TEST_F(SelectionUpkeepTest, TheFirstFrameSelectsTheFirstDiagram) {
+  ASSERT_EQ(diagrams().size(), 1u);
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams().front()->id());
+}
+
+TEST_F(SelectionUpkeepTest, DeletingTheSelectedDiagramSelectsTheFirstAfterTheNextFrame) {
+  loadDiagrams(3);
+  settle();
+  ui().selectDiagram(diagrams()[1]->id());
+  document().deleteDiagram(diagrams()[1]->id());
+  ui().selectDiagram(diagrams()[1]->id());  // selected in between: overridden
+  settle();
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams().front()->id());
+}
+
+TEST_F(SelectionUpkeepTest, ADocumentWithoutDiagramsLeavesTheSelection) {
+  const std::string id = diagrams().front()->id();
+  document().deleteAllDiagrams();
+  settle();
+  EXPECT_EQ(ui().state()->selectedDiagramId(), id);
+}
+
+using DrawingOrderTest = CanvasFixture;
+
+TEST_F(DrawingOrderTest, EqualZIndexKeepsDocumentOrderAndFramesKeepTheirIdentity) {
+  loadDiagrams(3, 4);  // all at zIndex 4
+  auto order = canvas->framesInDrawingOrder();
+  ASSERT_EQ(order.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(order[i]->diagram().id(), diagrams()[i]->id());
+
+  loadDiagrams({3, 2, 1});
+  order = canvas->framesInDrawingOrder();
+  EXPECT_EQ(order.front()->diagram().id(), diagrams()[2]->id());
+  auto* bottom = order.front();
+  document().bringToFrontOnSelect(bottom->diagram().id());
+  order = canvas->framesInDrawingOrder();
+  EXPECT_EQ(order.back(), bottom);  // the same frame, now on top
+  EXPECT_EQ(order.back()->diagram().zIndex(), 4);
+}
+
+TEST_F(DrawingOrderTest, FramesFollowTheDocument) {
+  loadDiagrams(2);
+  const std::string gone = diagrams()[0]->id();
+  ASSERT_NE(canvas->frame(gone), nullptr);
+  document().deleteDiagram(gone);
+  EXPECT_EQ(canvas->frame(gone), nullptr);
+  EXPECT_EQ(DiagramRenderRegistry::instance().get(gone), nullptr);
+  EXPECT_NE(DiagramRenderRegistry::instance().get(diagrams()[0]->id()), nullptr);
+}
+
+}  // namespace
+}  // namespace korvi::testing

@@ -1,0 +1,348 @@
+// The diagram frame and its title bar: grip drag, width handle, rename in place,
+// the diagram menu and the drawing of the body.
+#include "canvas_fixture.h"
+
+#include "services/diagram_render_registry.h"
+#include "services/export_flag.h"
+#include "widgets/diagram/diagram_context_menu.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+
+#include <cstdlib>
+
+namespace korvi::testing {
+namespace {
+
+class DiagramFrameTest : public CanvasFixture {
+ protected:
+  void SetUp() override {
+    CanvasFixture::SetUp();
+    loadDiagrams(1);  // "D0" at (40, 40), 400 wide
+  }
+  const DiagramModel& only() { return *diagrams().front(); }
+  DiagramWidgetState* frameOf(std::size_t i = 0) { return canvas->frame(diagrams()[i]->id()); }
+  // View positions of the parts of the first diagram, through the transformation.
+  QPointF grip() { return viewPoint(QPointF(40 + 12 + 8, 40 + 14)); }
+  QPointF title() { return viewPoint(QPointF(40 + 200, 40 + 14)); }
+  QPointF handle() { return viewPoint(QPointF(40 + 400 + 24, 40 + 14)); }
+  // Below the title bar, where the empty list shows its placeholder.
+  QPointF body() { return viewPoint(QPointF(40 + 200, 40 + 28 + 10)); }
+  void zoom(double scale) {
+    transformation.setMatrix(QTransform(scale, 0, 0, scale, 0, 0));
+    settle();
+  }
+  int publishesDuring(const std::function<void()>& action) {
+    int count = 0;
+    auto subscription = document().listen([&](const auto&, const auto&) { ++count; });
+    action();
+    return count;
+  }
+  TitleBarState* bar() { return frameOf()->titleBar(); }
+  void typeKeys(const QString& text) { QTest::keyClicks(viewport(), text); }
+  void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(viewport(), k, modifiers);
+  }
+  void openTitleEditor() {
+    click(title());
+    settle();  // the focus comes after the next frame
+    ASSERT_TRUE(bar()->isEditing());
+    ASSERT_TRUE(bar()->editor()->hasFocus());
+  }
+};
+
+TEST_F(DiagramFrameTest, GripDragFollowsThePointerAndCommitsOneMoveOnRelease) {
+  for (double scale : {2.0, 0.5}) {
+    loadDiagrams(1);
+    zoom(scale);
+    const QPointF from = grip();
+    int moves = 0;
+    auto subscription = document().listen([&](const CanvasStatePtr& before, const CanvasStatePtr& after) {
+      if (before->diagrams()->front()->position() != after->diagrams()->front()->position()) ++moves;
+    });
+    press(from);
+    for (int i = 1; i <= 10; ++i) moveTo(from + QPointF(10 * i, 0));
+    // Drawn where the pointer took it; the model has not moved yet.
+    EXPECT_DOUBLE_EQ(frameOf()->pos().x(), 40 + 100 / scale) << scale;
+    EXPECT_EQ(moves, 0) << scale;
+    EXPECT_EQ(ui().state()->selectedDiagramId(), only().id()) << scale;
+    release(from + QPointF(100, 0));
+    EXPECT_EQ(moves, 1) << scale;
+    EXPECT_DOUBLE_EQ(only().position().x, 40 + 100 / scale) << scale;
+    EXPECT_DOUBLE_EQ(only().position().y, 40) << scale;
+    EXPECT_EQ(frameOf()->dragOffset(), QPointF()) << scale;
+  }
+}
+
+TEST_F(DiagramFrameTest, GripDragBeyondTheCanvasEndsAtTheClampedPosition) {
+  drag(grip(), grip() + QPointF(-200, -200));
+  EXPECT_EQ(only().position(), (Point{0, 0}));
+  EXPECT_EQ(frameOf()->pos(), QPointF(0, 0));
+}
+
+TEST_F(DiagramFrameTest, WidthHandleResizesByPointerMovementOverTheZoomScale) {
+  struct Case {
+    double scale;
+    double pointerDx;
+    double width;
+  };
+  const Case cases[] = {{2, 100, 450}, {0.5, 100, 600}, {1, -1000, 150}};
+  for (const auto& c : cases) {
+    loadDiagrams(1);
+    zoom(c.scale);
+    drag(handle(), handle() + QPointF(c.pointerDx, 0));
+    EXPECT_DOUBLE_EQ(only().width(), c.width) << c.scale << " " << c.pointerDx;
+  }
+}
+
+TEST_F(DiagramFrameTest, WidthHandleDragStartsEveryUpdateFromTheWidthAtTheStart) {
+  const QPointF from = handle();
+  press(from);
+  moveTo(from + QPointF(-600, 0));
+  EXPECT_DOUBLE_EQ(only().width(), 150);  // the notifier's minimum
+  moveTo(from + QPointF(-200, 0));
+  EXPECT_DOUBLE_EQ(only().width(), 200);  // back from 400, without a jump
+  moveTo(from + QPointF(30, 0));
+  release(from + QPointF(30, 0));
+  EXPECT_DOUBLE_EQ(only().width(), 430);
+  EXPECT_EQ(ui().state()->selectedDiagramId(), only().id());
+}
+
+TEST_F(DiagramFrameTest, WidthHandleIsAsTallAsThePillWhileABlockOfThisDiagramIsEdited) {
+  WidthHandle* strip = frameOf()->widthHandle();
+  EXPECT_DOUBLE_EQ(strip->size().height(), frameOf()->body()->size().height());
+  ui().setFocusedElement("block", only().id());
+  ui().startEditingElement();
+  LayoutItem::flushLayout();
+  EXPECT_DOUBLE_EQ(strip->size().height(), WidthHandle::kPillHeight);
+  EXPECT_DOUBLE_EQ(strip->pos().y() + strip->size().height() / 2,
+                   frameOf()->body()->size().height() / 2);
+}
+
+TEST_F(DiagramFrameTest, EnterCommitsTheTitleOnceAndTheFocusLossAfterItNothing) {
+  openTitleEditor();
+  typeKeys(" neu");
+  const int publishes = publishesDuring([&] {
+    key(Qt::Key_Return);
+    QCoreApplication::processEvents();
+    click(QPointF(700, 500));  // the focus is long gone: nothing more
+  });
+  EXPECT_EQ(publishes, 1);
+  EXPECT_EQ(only().title(), "D0 neu");
+  EXPECT_FALSE(bar()->isEditing());
+}
+
+TEST_F(DiagramFrameTest, ClickingElsewhereCommitsTheTypedTitle) {
+  openTitleEditor();
+  typeKeys("  ");
+  click(QPointF(700, 500));
+  EXPECT_EQ(only().title(), "D0  ");  // spaces stay as typed
+  EXPECT_FALSE(bar()->isEditing());
+}
+
+TEST_F(DiagramFrameTest, AnUnchangedOrEmptiedTitleIsStoredWithAnUndoStep) {
+  openTitleEditor();
+  key(Qt::Key_Return);
+  EXPECT_EQ(only().title(), "D0");
+  document().undo();  // the rename was a step of its own
+  EXPECT_EQ(only().title(), "D0");
+
+  openTitleEditor();
+  key(Qt::Key_A, Qt::ControlModifier);
+  key(Qt::Key_Backspace);
+  key(Qt::Key_Return);
+  EXPECT_EQ(only().title(), "");
+}
+
+TEST_F(DiagramFrameTest, ALongTitleScrollsInsideTheFieldAndIsStoredWhole) {
+  openTitleEditor();
+  const QString tail(80, QLatin1Char('w'));
+  typeKeys(tail);
+  TitleEditor* editor = bar()->editor();
+  EXPECT_LT(editor->x(), 0);  // scrolled to keep the cursor in view
+  const QRectF field = editor->parentItem()->mapRectToItem(bar(), editor->parentItem()->boundingRect());
+  EXPECT_GE(field.left(), TitleBarState::kInset);
+  EXPECT_LE(field.right(), 400 - TitleBarState::kInset);
+  key(Qt::Key_Home);
+  EXPECT_DOUBLE_EQ(editor->x(), 0);
+  key(Qt::Key_Return);
+  EXPECT_EQ(only().title(), "D0" + tail.toStdString());
+}
+
+TEST_F(DiagramFrameTest, StartingATitleEditEndsABlockEditAndSelects) {
+  loadDiagrams(2);
+  ui().selectDiagram(diagrams()[1]->id());
+  ui().startEditingElement();
+  openTitleEditor();
+  EXPECT_FALSE(ui().state()->isEditingElement());
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams()[0]->id());
+}
+
+TEST_F(DiagramFrameTest, SecondaryTapOnTheBarWhileEditingDoesNothingButALongPressOpensTheMenu) {
+  ui().startEditingElement();
+  click(title(), Qt::RightButton);
+  EXPECT_EQ(openMenu(), nullptr);
+  press(title());
+  QTest::qWait(650);
+  EXPECT_NE(openMenu(), nullptr);
+  release(title());
+}
+
+TEST_F(DiagramFrameTest, DiagramMenuRenameAndCopy) {
+  click(title(), Qt::RightButton);
+  ContextMenuOverlay* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->cardRect().topLeft(), title());
+  choose(menu, kCopy);
+  const auto copied = clipboard().state();
+  ASSERT_TRUE(copied->hasDiagram());
+  EXPECT_EQ(copied->copiedDiagrams()->front(), diagrams().front());
+
+  click(grip(), Qt::RightButton);
+  choose(openMenu(), kRename);
+  EXPECT_TRUE(bar()->isEditing());
+}
+
+TEST_F(DiagramFrameTest, DeleteSelectsThePrecedingDiagram) {
+  struct Case {
+    int count;
+    int deleted;
+    std::optional<int> selected;  // index in the document after the deletion
+  };
+  const Case cases[] = {{1, 0, std::nullopt}, {3, 0, 0}, {3, 2, 1}, {3, 1, 0}};
+  for (const auto& c : cases) {
+    loadDiagrams(c.count);
+    const std::string id = diagrams()[std::size_t(c.deleted)]->id();
+    click(viewPoint(QPointF(40 + 450 * c.deleted + 200, 54)), Qt::RightButton);
+    choose(openMenu(), kDelete);
+    ASSERT_EQ(diagrams().size(), std::size_t(c.count - 1));
+    const auto& selected = ui().state()->selectedDiagramId();
+    if (c.selected) {
+      EXPECT_EQ(selected, diagrams()[std::size_t(*c.selected)]->id()) << c.deleted;
+    } else {
+      EXPECT_FALSE(selected.has_value());
+    }
+    EXPECT_EQ(canvas->frame(id), nullptr);
+    settle();  // the upkeep then selects the first diagram
+    if (c.selected) {
+      EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams().front()->id());
+    }
+  }
+}
+
+TEST_F(DiagramFrameTest, TappingTheBodyEndsAnotherDiagramsBlockEditAndSelects) {
+  loadDiagrams(2);
+  ui().selectDiagram(diagrams()[1]->id());
+  ui().setFocusedElement("block", diagrams()[1]->id());
+  ui().startEditingElement();
+  click(body());
+  EXPECT_FALSE(ui().state()->isEditingElement());
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams()[0]->id());
+}
+
+TEST_F(DiagramFrameTest, SecondaryTapOnTheBodyOpensTheDiagramMenuUnlessABlockIsEdited) {
+  loadDiagrams({2, 1});
+  ui().selectDiagram(diagrams()[1]->id());
+  ui().startEditingElement();
+  click(body(), Qt::RightButton);
+  EXPECT_EQ(openMenu(), nullptr);
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams()[1]->id());
+
+  ui().endEditingElement();
+  click(body(), Qt::RightButton);
+  ASSERT_NE(openMenu(), nullptr);
+  EXPECT_EQ(openMenu()->cardRect().topLeft(), body());
+  EXPECT_EQ(ui().state()->selectedDiagramId(), diagrams()[0]->id());
+}
+
+TEST_F(DiagramFrameTest, EachFrameRegistersAKeyThatReachesItsBody) {
+  const auto key = DiagramRenderRegistry::instance().get(only().id());
+  ASSERT_NE(key, nullptr);
+  EXPECT_EQ(key, frameOf()->repaintKey());
+  EXPECT_EQ(key->item(), frameOf()->body());
+  const std::string id = only().id();
+  document().deleteDiagram(id);
+  EXPECT_EQ(key->item(), nullptr);
+  EXPECT_EQ(DiagramRenderRegistry::instance().get(id), nullptr);
+}
+
+// Pixels of the body as a capture paints it: the body item's subtree alone.
+class DiagramPixelTest : public DiagramFrameTest {
+ protected:
+  QImage renderBody() {
+    LayoutItem::flushLayout();
+    DiagramBody* body = frameOf()->body();
+    const QRectF source = body->sceneBoundingRect();
+    QImage image(source.size().toSize(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    canvas->scene()->render(&painter, QRectF(QPointF(), source.size()), source);
+    return image;
+  }
+  static QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
+  // Glyphs are drawn through the font rasteriser, which may round a channel by one.
+  static bool nearly(QRgb a, QRgb b) {
+    return std::abs(qRed(a) - qRed(b)) <= 2 && std::abs(qGreen(a) - qGreen(b)) <= 2 &&
+           std::abs(qBlue(a) - qBlue(b)) <= 2 && qAlpha(a) == qAlpha(b);
+  }
+};
+
+TEST_F(DiagramPixelTest, BorderIsThickOnlyWhileSelectedAndNotExporting) {
+  struct Case {
+    const char* name;
+    bool selected;
+    bool exporting;
+    bool thick;
+  };
+  const Case cases[] = {{"unselected", false, false, false},
+                        {"selected", true, false, true},
+                        {"selected, export flag", true, true, false}};
+  for (const auto& c : cases) {
+    if (c.selected) {
+      ui().selectDiagram(only().id());
+    } else {
+      ui().clearSelection();
+    }
+    exportingNotifier().set(c.exporting);
+    const QImage image = renderBody();
+    exportingNotifier().set(false);
+    ASSERT_EQ(image.width(), 400) << c.name;
+    EXPECT_EQ(at(image, 200, 0), kDiagramBlue) << c.name;  // both widths cover the first row
+    EXPECT_EQ(at(image, 0, 14), kDiagramBlue) << c.name;
+    // The third row and column: inside a 3 px border, title-bar fill beside a 1.5 px one.
+    const QRgb expected = c.thick ? kDiagramBlue : TitleBarState::kFill;
+    EXPECT_EQ(at(image, 200, 2), expected) << c.name;
+    EXPECT_EQ(at(image, 397, 14), expected) << c.name;
+  }
+}
+
+TEST_F(DiagramPixelTest, TitleBarFillLineAndGrip) {
+  ui().clearSelection();
+  const QImage image = renderBody();
+  EXPECT_EQ(at(image, 390, 10), TitleBarState::kFill);
+  EXPECT_EQ(at(image, 200, 27), kDiagramBlue);  // the line along its bottom edge
+  int grey = 0;
+  int greyOutsideGrip = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      if (!nearly(at(image, x, y), TitleBarState::kGripColor)) continue;
+      ++grey;
+      if (!bar()->gripRect().contains(QPointF(x + 0.5, y + 0.5))) ++greyOutsideGrip;
+    }
+  }
+  EXPECT_GT(grey, 6);  // the six dots
+  EXPECT_EQ(greyOutsideGrip, 0);
+}
+
+TEST_F(DiagramPixelTest, TheWidthHandleAndAPendingMoveStayOutOfTheBody) {
+  const QImage before = renderBody();
+  frameOf()->onDragUpdate(QPointF(30, 30));
+  const QImage during = renderBody();
+  EXPECT_EQ(before.size(), during.size());
+  EXPECT_EQ(before, during);
+  frameOf()->onDragEnd();
+}
+
+}  // namespace
+}  // namespace korvi::testing
