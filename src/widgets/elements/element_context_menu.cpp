@@ -33,7 +33,7 @@ std::vector<MenuItem> ElementContextMenu::items() const {
 }
 
 ContextMenuOverlay* ElementContextMenu::show(QWidget* anyWidget) const {
-  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), MenuStyle{}, onDismiss);
+  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), style, onDismiss);
 }
 
 bool pasteLandsInCutBlock(const CanvasState& canvas, const ClipboardState& clipboard,

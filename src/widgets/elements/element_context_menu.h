@@ -24,6 +24,7 @@ struct ElementContextMenu {
   std::function<void()> onCut;
   std::function<void()> onPaste;  // none: "Einfügen" is disabled
   std::function<void()> onDelete;
+  MenuStyle style = {};  // the theme's menu colours
 
   std::vector<MenuItem> items() const;
   // Adds a new layer on top of the window's overlay.

@@ -39,23 +39,57 @@ inline DiagramPtr diagramAt(std::vector<ElementPtr> children, Point position = {
   return DiagramModel::create(position, zIndex, width, {.children = makeElementList(std::move(children))});
 }
 
-class SceneTest : public ::testing::Test {
+// A window filled by one child that takes the focus, as the main screen does,
+// with `content` filling that child; shown and active.
+inline QWidget* showScreen(QWidget& window, QSize size, QWidget* content) {
+  window.resize(size);
+  auto* screen = new QWidget(&window);
+  screen->setFocusPolicy(Qt::StrongFocus);
+  screen->setGeometry(window.rect());
+  content->setParent(screen);
+  content->setGeometry(screen->rect());
+  window.show();
+  window.activateWindow();
+  return QTest::qWaitForWindowActive(&window) ? screen : nullptr;
+}
+
+// Synthetic input to a view; each step ends with a laid-out, painted frame and
+// what waited for it.
+struct ViewInput {
+  QGraphicsView* view = nullptr;
+
+  void settle() const {
+    for (int i = 0; i < 3; ++i) {
+      QCoreApplication::processEvents();
+      LayoutItem::flushLayout();
+      view->viewport()->repaint();
+      QCoreApplication::processEvents();
+    }
+  }
+  void clickViewport(QPoint at, Qt::MouseButton button = Qt::LeftButton) const {
+    QTest::mouseClick(view->viewport(), button, {}, at);
+    settle();
+  }
+  void type(const QString& text) const {
+    QTest::keyClicks(view->viewport(), text);
+    settle();
+  }
+  void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) const {
+    QTest::keyClick(view->viewport(), k, modifiers);
+    settle();
+  }
+};
+
+class SceneTest : public ::testing::Test, protected ViewInput {
  protected:
   void SetUp() override {
-    window.resize(1000, 700);
-    screen = new QWidget(&window);
-    screen->setFocusPolicy(Qt::StrongFocus);
-    screen->setGeometry(window.rect());
-    view = new QGraphicsView(&scene, screen);
-    view->setGeometry(screen->rect());
+    view = new QGraphicsView(&scene);
     view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scene.setSceneRect(0, 0, 1000, 700);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    screen = showScreen(window, {1000, 700}, view);
+    ASSERT_NE(screen, nullptr);
     subscription = canvas().listen([this](const CanvasStatePtr&, const CanvasStatePtr&) { sync(); });
   }
   void TearDown() override {
@@ -111,28 +145,10 @@ class SceneTest : public ::testing::Test {
   static QPointF nearTopLeft() { return {12, 8}; }
 
   void click(const QGraphicsItem& item, QPointF local, Qt::MouseButton button = Qt::LeftButton) {
-    QTest::mouseClick(view->viewport(), button, {}, viewportPoint(item, local));
-    settle();
+    clickViewport(viewportPoint(item, local), button);
   }
   void clickAt(QPoint windowPos, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseClick(window.windowHandle(), button, {}, windowPos);
-    settle();
-  }
-  // Lays out, paints a frame and runs what waits for it.
-  void settle() {
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::processEvents();
-      LayoutItem::flushLayout();
-      view->viewport()->repaint();
-      QCoreApplication::processEvents();
-    }
-  }
-  void type(const QString& text) {
-    QTest::keyClicks(view->viewport(), text);
-    settle();
-  }
-  void key(Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    QTest::keyClick(view->viewport(), k, modifiers);
     settle();
   }
   // Opens an edit with a mouse click on the block's top-left text.
@@ -154,7 +170,6 @@ class SceneTest : public ::testing::Test {
   ProviderScope scope{fakePlatform()};
   QWidget window;
   QWidget* screen = nullptr;
-  QGraphicsView* view = nullptr;
   QGraphicsScene scene;
   std::map<std::string, std::unique_ptr<ElementListWidget>> lists;
   Subscription subscription;
