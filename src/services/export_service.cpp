@@ -1,0 +1,455 @@
+#include "services/export_service.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QStyleOptionGraphicsItem>
+#include <QTemporaryFile>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <utility>
+
+#include "korvi_module.h"
+#include "services/diagram_render_registry.h"
+#include "services/export_flag.h"
+#include "services/json_service.h"
+#include "services/layout_service.h"
+#include "toolkit/after_frame.h"
+#include "toolkit/layout_item.h"
+#include "utils/filename_sanitizer.h"
+
+namespace korvi {
+namespace {
+
+// A frame that is never painted again would leave the capture waiting for
+// ever, with the flag raised; after this long it counts as a failed capture.
+constexpr int kFrameTimeoutMs = 3000;
+
+ChannelSender& channelSender() {
+  static ChannelSender sender;
+  return sender;
+}
+
+QString quoted(const std::string& title) {
+  return QStringLiteral("\"%1\"").arg(QString::fromStdString(title));
+}
+
+// The frame is drawn when it sits in a scene that a visible view shows.
+bool isDrawn(const QGraphicsItem* item) {
+  if (!item || !item->isVisible() || !item->scene()) return false;
+  const auto views = item->scene()->views();
+  return std::any_of(views.begin(), views.end(),
+                     [](const QGraphicsView* view) { return view->isVisible(); });
+}
+
+bool paintsBehindParent(const QGraphicsItem* child) {
+  return child->zValue() < 0 || (child->flags() & QGraphicsItem::ItemStacksBehindParent);
+}
+
+// Paints `item` and its visible descendants in stacking order, each through its
+// transform relative to `root`, clipped where an ancestor clips its children.
+void paintSubtree(QPainter& painter, QGraphicsItem* item, QGraphicsItem* root,
+                  const QTransform& base, double rootOpacity) {
+  if (!item->isVisible()) return;
+  const QList<QGraphicsItem*> children = item->childItems();  // in stacking order
+  const bool clips = item->flags() & QGraphicsItem::ItemClipsChildrenToShape;
+  const QTransform toImage = (item == root ? QTransform() : item->itemTransform(root)) * base;
+
+  painter.save();
+  if (clips) {
+    painter.setTransform(toImage);
+    painter.setClipPath(item->shape(), Qt::IntersectClip);
+  }
+  for (QGraphicsItem* child : children)
+    if (paintsBehindParent(child)) paintSubtree(painter, child, root, base, rootOpacity);
+
+  if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
+    painter.save();
+    painter.setTransform(toImage);
+    painter.setOpacity(rootOpacity > 0 ? item->effectiveOpacity() / rootOpacity : 1.0);
+    QStyleOptionGraphicsItem option;
+    option.state = QStyle::State_None;
+    option.exposedRect = item->boundingRect();
+    item->paint(&painter, &option, nullptr);
+    painter.restore();
+  }
+
+  for (QGraphicsItem* child : children)
+    if (!paintsBehindParent(child)) paintSubtree(painter, child, root, base, rootOpacity);
+  painter.restore();
+}
+
+QByteArray encodePng(const QImage& image) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  if (!image.save(&buffer, "PNG")) return {};
+  return bytes;
+}
+
+QImage decodePng(const QByteArray& png) {
+  QImage image;
+  if (!image.loadFromData(png, "PNG")) throw std::runtime_error("not a PNG image");
+  return image;
+}
+
+// Writes the file; a failure ends the export without a message.
+void writeQuietly(const QString& path, const QByteArray& bytes) {
+  try {
+    writeWholeFile(path, bytes);
+  } catch (const std::exception&) {
+  }
+}
+
+// Captures the diagrams one after another; `done` gets the captures by id.
+void captureInTurn(std::shared_ptr<std::vector<DiagramPtr>> diagrams, std::size_t next,
+                   std::shared_ptr<std::map<std::string, QByteArray>> captures,
+                   std::function<void()> done) {
+  if (next >= diagrams->size()) {
+    done();
+    return;
+  }
+  const DiagramPtr diagram = (*diagrams)[next];
+  ExportService::captureAsPng(
+      diagram->id(), ExportService::kPdfPixelRatio,
+      [diagrams, next, captures, diagram, done = std::move(done)](std::optional<QByteArray> png) {
+        if (png)
+          (*captures)[diagram->id()] = std::move(*png);
+        else
+          qDebug().noquote() << QStringLiteral("PDF export: skipping %1 (capture failed)")
+                                    .arg(quoted(diagram->title()));
+        captureInTurn(diagrams, next + 1, captures, done);
+      });
+}
+
+QStringList titlesOf(const std::vector<DiagramPtr>& diagrams) {
+  QStringList titles;
+  titles.reserve(static_cast<qsizetype>(diagrams.size()));
+  for (const auto& diagram : diagrams) titles << QString::fromStdString(diagram->title());
+  return titles;
+}
+
+}  // namespace
+
+void ExportService::setChannelSender(ChannelSender sender) {
+  channelSender() = std::move(sender);
+}
+
+void ExportService::useEngine(const KorviModuleBinding& binding) {
+  KorviModuleMessengerRef messenger = binding.messenger;
+  auto send = binding.messenger_send;
+  if (!messenger || !send) {
+    setChannelSender({});
+    return;
+  }
+  setChannelSender([messenger, send](const std::string& channel, codec::Bytes message,
+                                     std::function<void(std::optional<codec::Bytes>)> reply) {
+    using Reply = std::function<void(std::optional<codec::Bytes>)>;
+    auto* pending = new Reply(std::move(reply));
+    const auto onReply = [](const uint8_t* data, size_t size, void* userData) {
+      std::unique_ptr<Reply> answer(static_cast<Reply*>(userData));
+      if (!data || size == 0)
+        (*answer)(std::nullopt);
+      else
+        (*answer)(codec::Bytes(data, data + size));
+    };
+    if (!send(messenger, channel.c_str(), message.data(), message.size(), onReply, pending)) {
+      std::unique_ptr<Reply> answer(pending);
+      (*answer)(std::nullopt);
+    }
+  });
+}
+
+QSizeF ExportService::itemSize(const QGraphicsItem* item) {
+  if (const auto* box = dynamic_cast<const LayoutItem*>(item)) return box->size();
+  return item->boundingRect().size();
+}
+
+QImage ExportService::renderItem(QGraphicsItem* item, double pixelRatio) {
+  LayoutItem::flushLayout();
+  const QSizeF size = itemSize(item);
+  const int width = static_cast<int>(std::ceil(size.width() * pixelRatio));
+  const int height = static_cast<int>(std::ceil(size.height() * pixelRatio));
+  if (width <= 0 || height <= 0) throw std::runtime_error("the frame has no size");
+  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) throw std::runtime_error("cannot allocate the image");
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+  paintSubtree(painter, item, item, QTransform::fromScale(pixelRatio, pixelRatio),
+               item->effectiveOpacity());
+  painter.end();
+  return image;
+}
+
+void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio,
+                                 std::function<void(std::optional<QByteArray>)> done) {
+  const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(diagramId);
+  if (!key || !isDrawn(key->item())) {
+    done(std::nullopt);
+    return;
+  }
+  struct Capture {
+    std::function<void(std::optional<QByteArray>)> done;
+    bool finished = false;
+  };
+  auto capture = std::make_shared<Capture>(Capture{std::move(done)});
+  const auto fail = [capture](const QString& error) {
+    if (std::exchange(capture->finished, true)) return;
+    exportingNotifier().set(false);
+    qDebug().noquote() << "Export capture error:" << error;
+    capture->done(std::nullopt);
+  };
+
+  exportingNotifier().set(true);
+  AfterFrame::schedule(key->item(), [capture, key, pixelRatio, fail] {
+    if (capture->finished) return;
+    try {
+      QGraphicsItem* item = key->item();
+      if (!item) throw std::runtime_error("the diagram's frame went away");
+      const QImage image = renderItem(item, pixelRatio);
+      capture->finished = true;
+      exportingNotifier().set(false);
+      QByteArray png = encodePng(image);
+      capture->done(png.isEmpty() ? std::nullopt : std::optional<QByteArray>(std::move(png)));
+    } catch (const std::exception& error) {
+      fail(QString::fromUtf8(error.what()));
+    }
+  });
+  QTimer::singleShot(kFrameTimeoutMs, [fail] { fail(QStringLiteral("no frame was drawn")); });
+}
+
+QByteArray ExportService::compositeOnWhite(const QByteArray& png) {
+  const QImage image = decodePng(png);
+  QImage white(image.size(), QImage::Format_RGB32);
+  white.fill(Qt::white);
+  QPainter painter(&white);
+  painter.drawImage(0, 0, image);
+  painter.end();
+  QByteArray bytes = encodePng(white);
+  if (bytes.isEmpty()) throw std::runtime_error("cannot encode the image");
+  return bytes;
+}
+
+void ExportService::putOnClipboard(const QByteArray& png, std::function<void(QString)> done) {
+  const ChannelSender& send = channelSender();
+  if (!send) {
+    done(QStringLiteral("no clipboard plug-in"));
+    return;
+  }
+  auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() +
+                                               QStringLiteral("/korvi_clipboard_XXXXXX.png"));
+  if (!file->open() || file->write(png) != png.size() || !file->flush()) {
+    done(QStringLiteral("cannot write the temporary image: ") + file->errorString());
+    return;
+  }
+  file->close();
+  const std::string path = QFileInfo(file->fileName()).absoluteFilePath().toStdString();
+  const codec::Bytes message = codec::encodeMethodCall(
+      {"writeImage", codec::Value(codec::Map{{"fileName", codec::Value(path)}})});
+  // The file stays until the plug-in has answered, then goes with `file`.
+  send(kClipboardImageChannel, message,
+       [file, done = std::move(done)](std::optional<codec::Bytes> bytes) mutable {
+         QString error;
+         if (!bytes) {
+           error = QStringLiteral("the clipboard plug-in did not answer");
+         } else {
+           const auto reply = codec::decodeReply(bytes->data(), bytes->size());
+           if (!reply)
+             error = QStringLiteral("malformed reply from the clipboard plug-in");
+           else if (reply->isError())
+             error = QString::fromStdString(reply->error->code + ": " + reply->error->message);
+         }
+         file.reset();
+         done(error);
+       });
+}
+
+void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
+                                           std::function<void(ClipboardCopy)> done) {
+  captureAsPng(diagram->id(), kClipboardPixelRatio,
+               [done = std::move(done)](std::optional<QByteArray> png) {
+                 if (!png) {
+                   done(ClipboardCopy::captureFailed);
+                   return;
+                 }
+                 QByteArray white;
+                 try {
+                   white = compositeOnWhite(*png);
+                 } catch (const std::exception&) {
+                   done(ClipboardCopy::failed);
+                   return;
+                 }
+                 putOnClipboard(white, [done](const QString& error) {
+                   done(error.isEmpty() ? ClipboardCopy::copied : ClipboardCopy::failed);
+                 });
+               });
+}
+
+void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<void()> done) {
+  auto finish = std::make_shared<std::function<void()>>([done = std::move(done)] {
+    if (done) done();
+  });
+  captureAsPng(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<QByteArray> png) {
+    if (!png) {
+      qDebug().noquote() << "PNG export: failed to capture diagram" << quoted(diagram->title());
+      (*finish)();
+      return;
+    }
+    const QString name = sanitizeFileName(QString::fromStdString(diagram->title())) +
+                         QStringLiteral(".png");
+    QByteArray white;
+    try {
+      white = compositeOnWhite(*png);
+    } catch (const std::exception&) {
+      (*finish)();
+      return;
+    }
+    // Every PNG export also puts the picture on the clipboard, before the dialog.
+    putOnClipboard(white, [png = std::move(*png), name, finish](const QString& error) {
+      if (!error.isEmpty()) {
+        (*finish)();
+        return;
+      }
+      fileDialogs().saveFile(QStringLiteral("PNG exportieren"), name, QStringLiteral("png"),
+                             [png, finish](std::optional<QString> path) {
+                               if (path) writeQuietly(*path, png);
+                               (*finish)();
+                             });
+    });
+  });
+}
+
+int ExportService::pdfPageCount(double scaledHeight) {
+  const double pages = std::ceil(scaledHeight / PdfPage::kContentHeight);
+  if (!(pages >= 1)) return 1;
+  return pages >= PdfPage::kMaxPages ? PdfPage::kMaxPages : static_cast<int>(pages);
+}
+
+std::optional<PdfLayout> ExportService::layoutPdf(const std::vector<DiagramPtr>& diagrams,
+                                                  const std::map<std::string, QSizeF>& sizes) {
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  double minX = inf, minY = inf, maxX = -inf, maxY = -inf;
+  for (const auto& diagram : diagrams) {
+    const QSizeF size = sizes.at(diagram->id());
+    minX = std::min(minX, diagram->position().x);
+    minY = std::min(minY, diagram->position().y);
+    maxX = std::max(maxX, diagram->position().x + size.width());
+    maxY = std::max(maxY, diagram->position().y + size.height());
+  }
+  const double width = maxX - minX;
+  const double height = maxY - minY;
+  if (!(width > 0) || !(height > 0)) return std::nullopt;
+
+  PdfLayout layout;
+  layout.scale = std::min(PdfPage::kContentWidth / width, PdfPage::kMaxScale);
+  layout.pageCount = pdfPageCount(height * layout.scale);
+  for (const auto& diagram : diagrams) {
+    const QSizeF size = sizes.at(diagram->id());
+    layout.boxes[diagram->id()] =
+        QRectF((diagram->position().x - minX) * layout.scale,
+               (diagram->position().y - minY) * layout.scale, size.width() * layout.scale,
+               size.height() * layout.scale);
+  }
+  return layout;
+}
+
+QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
+                                   const PdfLayout& layout,
+                                   const std::map<std::string, QByteArray>& captures) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  {
+    QPdfWriter writer(&buffer);
+    writer.setResolution(72);  // one painter unit per point
+    writer.setPageLayout(QPageLayout(
+        QPageSize(QSizeF(PdfPage::kWidth, PdfPage::kHeight), QPageSize::Point, QString(),
+                  QPageSize::ExactMatch),
+        QPageLayout::Portrait,
+        QMarginsF(PdfPage::kMarginLeft, PdfPage::kMarginTop, PdfPage::kMarginRight,
+                  PdfPage::kMarginBottom),
+        QPageLayout::Point));
+    const QRectF content(0, 0, PdfPage::kWidth - PdfPage::kMarginLeft - PdfPage::kMarginRight,
+                         PdfPage::kHeight - PdfPage::kMarginTop - PdfPage::kMarginBottom);
+    QPainter painter(&writer);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    for (int page = 0; page < layout.pageCount; ++page) {
+      if (page > 0) writer.newPage();
+      const double top = page * PdfPage::kContentHeight;
+      const double bottom = top + PdfPage::kContentHeight;
+      painter.setClipRect(content);
+      for (const auto& diagram : diagrams) {
+        const auto capture = captures.find(diagram->id());
+        if (capture == captures.end()) continue;
+        const QRectF box = layout.boxes.at(diagram->id());
+        if (box.bottom() <= top || box.top() >= bottom) continue;
+        const QImage image = decodePng(capture->second);
+        QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(QPointF(box.left(), box.top() - top), fitted), image);
+      }
+    }
+    painter.end();
+  }
+  return bytes;
+}
+
+void ExportService::exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::function<void()> done) {
+  auto finish = [done = std::move(done)] {
+    if (done) done();
+  };
+  if (diagrams.empty()) {
+    finish();
+    return;
+  }
+  std::map<std::string, QSizeF> sizes;
+  const auto& keys = DiagramRenderRegistry::instance().repaintKeys();
+  for (const auto& diagram : diagrams) {
+    const auto key = keys.find(diagram->id());
+    const QGraphicsItem* item = key == keys.end() ? nullptr : key->second->item();
+    const QSizeF laidOut = item ? itemSize(item) : QSizeF();
+    sizes[diagram->id()] = laidOut.width() > 0
+                               ? laidOut
+                               : QSizeF(diagram->width(), LayoutService::estimateHeight(*diagram));
+  }
+  std::optional<PdfLayout> layout = layoutPdf(diagrams, sizes);
+  if (!layout) {
+    finish();
+    return;
+  }
+  auto list = std::make_shared<std::vector<DiagramPtr>>(std::move(diagrams));
+  auto captures = std::make_shared<std::map<std::string, QByteArray>>();
+  captureInTurn(list, 0, captures, [list, captures, layout = std::move(*layout), finish] {
+    QByteArray pdf;
+    try {
+      pdf = buildPdf(*list, layout, *captures);
+    } catch (const std::exception&) {
+      finish();
+      return;
+    }
+    captures->clear();  // only the document is needed from here on
+    const QString name = joinDiagramTitlesForFilename(titlesOf(*list)) + QStringLiteral(".pdf");
+    fileDialogs().saveFile(QStringLiteral("PDF exportieren"), name, QStringLiteral("pdf"),
+                           [pdf = std::move(pdf), finish](std::optional<QString> path) {
+                             if (path) writeQuietly(*path, pdf);
+                             finish();
+                           });
+  });
+}
+
+}  // namespace korvi

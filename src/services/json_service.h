@@ -1,0 +1,66 @@
+#pragma once
+
+// Saving the document to a JSON file and opening one, through file dialogs.
+//
+// The save text is the document's JSON value with a two-space indent, UTF-8
+// without byte-order mark and no line feed after the final brace. Every failure
+// ends in one "JSON export error: " or "JSON import error: " line on the debug
+// output; the document itself is never touched here.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "models/canvas_state.h"
+
+namespace korvi {
+
+// The native file dialogs, the one part that tests replace. Both are
+// asynchronous: `done` runs once, later, on the UI thread.
+class FileDialogs {
+ public:
+  virtual ~FileDialogs() = default;
+  // The chosen path, or none when the user cancelled. `extension` without dot.
+  virtual void saveFile(const QString& title, const QString& suggestedName,
+                        const QString& extension,
+                        std::function<void(std::optional<QString> path)> done) = 0;
+  // The one chosen existing file, or none when the user cancelled.
+  virtual void openFile(const QString& extension,
+                        std::function<void(std::optional<QString> path)> done) = 0;
+};
+
+// The dialogs in use: Qt's own unless replaced. Replacing returns the previous.
+FileDialogs& fileDialogs();
+std::shared_ptr<FileDialogs> setFileDialogs(std::shared_ptr<FileDialogs> dialogs);
+
+// Writes `bytes` as the whole file at `path`. A failure part-way leaves any old
+// file in place. Throws std::runtime_error with the file system's reason.
+void writeWholeFile(const QString& path, const QByteArray& bytes);
+// The whole file. Throws std::runtime_error with the file system's reason.
+QByteArray readWholeFile(const QString& path);
+
+class JsonService {
+ public:
+  // Deepest nesting of JSON arrays and objects an opened file may have; the
+  // deepest block tree the document reader accepts fits well inside it.
+  static constexpr int kMaxJsonDepth = 1024;
+
+  // The save text of a document. Throws when a value cannot be written.
+  static QByteArray encode(const CanvasState& state);
+  // The document of a save text (an optional UTF-8 byte-order mark is skipped).
+  // Throws on malformed UTF-8 or JSON, too deep nesting, a top-level value that
+  // is not an object and every fault the document reader finds.
+  static CanvasStatePtr decode(const QByteArray& bytes);
+
+  // Builds the text now, asks for a path ("Struktogramm speichern") and writes
+  // the file. `done` runs at the end, whatever the outcome.
+  static void exportToFile(CanvasStatePtr state, std::function<void()> done = {});
+  // Asks for a file and reads it; `done` gets the document or nullptr
+  // (cancelled or failed).
+  static void importFromFile(std::function<void(CanvasStatePtr)> done);
+};
+
+}  // namespace korvi

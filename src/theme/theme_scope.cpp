@@ -1,0 +1,45 @@
+#include "theme/theme_scope.h"
+
+#include <QToolTip>
+
+namespace korvi {
+
+ThemeScope::ThemeScope(QWidget* parent)
+    : QWidget(parent), current_(ThemeData::light()), from_(current_), target_(current_) {
+  animation_.setDuration(static_cast<int>(kThemeChangeDuration.count()));
+  animation_.setStartValue(0.0);
+  animation_.setEndValue(1.0);
+  connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+    display(ThemeData::lerp(from_, target_, value.toDouble()));
+  });
+  display(current_);
+}
+
+void ThemeScope::setTheme(const ThemeData& theme, bool animate) {
+  if (theme == target_ && (animate || !isAnimating())) return;
+  animation_.stop();
+  target_ = theme;
+  if (!animate) {
+    display(theme);
+    return;
+  }
+  from_ = current_;
+  animation_.start();
+}
+
+void ThemeScope::display(const ThemeData& theme) {
+  current_ = theme;
+  const QPalette palette = theme.toPalette();
+  setPalette(palette);
+  QToolTip::setPalette(palette);
+  emit themeChanged();
+}
+
+ThemeScope* ThemeScope::of(const QWidget* widget) {
+  for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
+    if (auto* scope = qobject_cast<ThemeScope*>(w)) return scope;
+  }
+  return nullptr;
+}
+
+}  // namespace korvi

@@ -1,0 +1,48 @@
+#pragma once
+
+// Gives the widgets below it their theme (ThemeData::of) and animates a change:
+// over kThemeChangeDuration the roles are interpolated from the theme shown at
+// that moment to the new one, and every frame of it reaches the widgets as a
+// palette change, so they repaint and Qt's own components follow.
+
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <chrono>
+
+#include "theme/theme_data.h"
+
+namespace korvi {
+
+class ThemeScope : public QWidget {
+  Q_OBJECT
+ public:
+  static constexpr std::chrono::milliseconds kThemeChangeDuration{200};
+
+  explicit ThemeScope(QWidget* parent = nullptr);
+
+  // The theme shown now (between two themes while a change animates).
+  const ThemeData& theme() const { return current_; }
+  // The theme a running change ends at.
+  const ThemeData& targetTheme() const { return target_; }
+  bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+
+  // Animates to `theme`; without `animate` it is shown at once.
+  void setTheme(const ThemeData& theme, bool animate = true);
+
+  // The nearest scope at or above `widget`, or none.
+  static ThemeScope* of(const QWidget* widget);
+
+ signals:
+  void themeChanged();
+
+ private:
+  void display(const ThemeData& theme);
+
+  ThemeData current_;
+  ThemeData from_;
+  ThemeData target_;
+  QVariantAnimation animation_;
+};
+
+}  // namespace korvi

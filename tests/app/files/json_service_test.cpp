@@ -1,0 +1,253 @@
+// Saving and opening through the dialog seam, with real files in a temporary folder.
+#include "services/json_service.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "providers/canvas_provider.h"
+#include "test_support.h"
+
+namespace korvi {
+namespace {
+
+using test::DebugCapture;
+using test::ScopedDialogs;
+using test::waitUntil;
+
+DiagramPtr diagram(const std::string& id, const std::string& title, ElementList children = {}) {
+  return DiagramModel::create(Point{40, 40}, 0, 300,
+                              DiagramOptions{.id = id, .title = title, .children = children});
+}
+
+CanvasStatePtr document(std::vector<DiagramPtr> diagrams) {
+  return CanvasState::create(makeDiagramList(std::move(diagrams)));
+}
+
+class JsonServiceTest : public ::testing::Test {
+ protected:
+  QString path(const QString& name) const { return dir_.filePath(name); }
+
+  void write(const QString& name, const QByteArray& bytes) const {
+    QFile file(path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+  }
+  QByteArray read(const QString& name) const {
+    QFile file(path(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+  void save(const CanvasStatePtr& state) {
+    bool done = false;
+    JsonService::exportToFile(state, [&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }));
+  }
+  // The opened document; nullptr when none came back.
+  CanvasStatePtr open() {
+    bool done = false;
+    CanvasStatePtr result;
+    JsonService::importFromFile([&](CanvasStatePtr state) {
+      result = std::move(state);
+      done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] { return done; }));
+    return result;
+  }
+
+  QTemporaryDir dir_;
+  ScopedDialogs dialogs_;
+};
+
+TEST_F(JsonServiceTest, SavedBytesFollowTheTextRules) {
+  const auto text = KorviElement::create("a\nb\t\"q\"\\/\x01 Größe", KorviElementType::instruction,
+                                         {.id = "e1"});
+  const auto state =
+      document({diagram("d1", "Größe", makeElementList({text})), diagram("d2", "Neben")});
+  dialogs_->answer = path("out.json");
+  DebugCapture debug;
+  save(state);
+
+  const QByteArray expected =
+      "{\n"
+      "  \"canvas\": {\n"
+      "    \"diagrams\": [\n"
+      "      {\n"
+      "        \"id\": \"d1\",\n"
+      "        \"title\": \"Gr\xC3\xB6\xC3\x9F" "e\",\n"
+      "        \"position\": {\n"
+      "          \"x\": 40.0,\n"
+      "          \"y\": 40.0\n"
+      "        },\n"
+      "        \"width\": 300.0,\n"
+      "        \"zIndex\": 0,\n"
+      "        \"children\": [\n"
+      "          {\n"
+      "            \"id\": \"e1\",\n"
+      "            \"type\": \"instruction\",\n"
+      "            \"text\": \"a\\nb\\t\\\"q\\\"\\\\/\\u0001 Gr\xC3\xB6\xC3\x9F" "e\"\n"
+      "          }\n"
+      "        ]\n"
+      "      },\n"
+      "      {\n"
+      "        \"id\": \"d2\",\n"
+      "        \"title\": \"Neben\",\n"
+      "        \"position\": {\n"
+      "          \"x\": 40.0,\n"
+      "          \"y\": 40.0\n"
+      "        },\n"
+      "        \"width\": 300.0,\n"
+      "        \"zIndex\": 0,\n"
+      "        \"children\": []\n"
+      "      }\n"
+      "    ]\n"
+      "  }\n"
+      "}";
+  EXPECT_EQ(read("out.json").toStdString(), expected.toStdString());
+  EXPECT_TRUE(debug.lines().isEmpty());
+  ASSERT_TRUE(dialogs_->lastRequest);
+  EXPECT_EQ(dialogs_->lastRequest->title, "Struktogramm speichern");
+  EXPECT_EQ(dialogs_->lastRequest->suggestedName, "Größe_Neben.json");
+  EXPECT_EQ(dialogs_->lastRequest->extension, "json");
+}
+
+TEST_F(JsonServiceTest, SuggestedNames) {
+  const struct {
+    std::vector<DiagramPtr> diagrams;
+    QString name;
+  } cases[] = {
+      {{}, "struktogramm.json"},
+      {{diagram("a", "Haupt"), diagram("b", "Neben")}, "Haupt_Neben.json"},
+      {{diagram("a", "con")}, "_con.json"},
+  };
+  for (const auto& c : cases) {
+    dialogs_->answer.reset();
+    save(document(c.diagrams));
+    ASSERT_TRUE(dialogs_->lastRequest);
+    EXPECT_EQ(dialogs_->lastRequest->suggestedName, c.name);
+  }
+}
+
+TEST_F(JsonServiceTest, SaveThenOpenGivesTheSameDocumentUndoableInOneStep) {
+  const auto inner = KorviElement::create("x", KorviElementType::instruction);
+  const auto alt = KorviElement::create(
+      "Bedingung", KorviElementType::alternative,
+      {.trueBranch = makeElementList({inner}), .customTrueWidth = 120.5});
+  const auto state = document({diagram("d1", "Haupt", makeElementList({alt})), diagram("d2", "")});
+  dialogs_->answer = path("round.json");
+  save(state);
+
+  const CanvasStatePtr opened = open();
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(dialogs_->lastRequest->extension, "json");
+  EXPECT_TRUE(dialogs_->lastRequest->title.isEmpty());
+  EXPECT_EQ(opened->toJson(), state->toJson());
+
+  CanvasNotifier canvas;
+  const CanvasStatePtr before = canvas.state();
+  canvas.loadState(opened);
+  EXPECT_EQ(canvas.state(), opened);
+  canvas.undo();
+  EXPECT_EQ(canvas.state(), before);
+}
+
+TEST_F(JsonServiceTest, SaveReplacesAnExistingFileAndAFailedWriteKeepsIt) {
+  write("old.json", "old contents");
+  dialogs_->answer = path("old.json");
+  save(document({diagram("d", "A")}));
+  EXPECT_TRUE(read("old.json").startsWith("{\n  \"canvas\""));
+
+  // A path inside a missing folder cannot be written.
+  dialogs_->answer = path("missing/new.json");
+  DebugCapture debug;
+  save(document({diagram("d", "A")}));
+  ASSERT_EQ(debug.lines().size(), 1);
+  EXPECT_TRUE(debug.lines().first().startsWith("JSON export error: ")) << debug.lines().first().toStdString();
+  EXPECT_FALSE(QFile::exists(path("missing/new.json")));
+}
+
+TEST_F(JsonServiceTest, TextThatCannotBeWrittenIsAnExportErrorBeforeTheDialog) {
+  DebugCapture debug;
+  save(document({diagram("d", "bad \xFF utf8")}));
+  ASSERT_EQ(debug.lines().size(), 1);
+  EXPECT_TRUE(debug.lines().first().startsWith("JSON export error: "));
+  EXPECT_EQ(dialogs_->requests, 0);
+}
+
+TEST_F(JsonServiceTest, CancelledDialogsDoNothingAndSayNothing) {
+  DebugCapture debug;
+  dialogs_->answer.reset();
+  save(document({diagram("d", "A")}));
+  EXPECT_EQ(open(), nullptr);
+  EXPECT_TRUE(debug.lines().isEmpty());
+  EXPECT_EQ(dialogs_->requests, 2);
+  EXPECT_TRUE(QDir(dir_.path()).isEmpty());
+}
+
+TEST_F(JsonServiceTest, EveryOpenFailureIsOneImportLineAndNoDocument) {
+  std::string deep = "{\"canvas\": {\"x\": ";
+  deep += std::string(100000, '[') + std::string(100000, ']') + "}}";
+  std::string deepBlocks = "{\"canvas\":{\"diagrams\":[{\"children\":[";
+  for (int i = 0; i < 300; ++i) deepBlocks += "{\"type\":\"loopWhile\",\"children\":[";
+  for (int i = 0; i < 300; ++i) deepBlocks += "]}";
+  deepBlocks += "]}]}}";
+  const struct {
+    const char* name;
+    QByteArray bytes;
+  } cases[] = {
+      {"malformed utf8", "{\"canvas\": {\"diagrams\": [{\"title\": \"\xC3\x28\"}]}}"},
+      {"overlong utf8", "{\"canvas\": {\"diagrams\": [{\"title\": \"\xC0\xAF\"}]}}"},
+      {"not json", "this is not JSON"},
+      {"truncated", "{\"canvas\": {\"diagrams\": ["},
+      {"top-level array", "[{\"canvas\": {}}]"},
+      {"top-level string", "\"canvas\""},
+      {"model fault", "{\"canvas\": {\"diagrams\": [{\"children\": [{\"type\": \"nope\"}]}]}}"},
+      {"too deep json", QByteArray::fromStdString(deep)},
+      {"too deep blocks", QByteArray::fromStdString(deepBlocks)},
+      {"empty", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("in.json", c.bytes);
+    dialogs_->answer = path("in.json");
+    DebugCapture debug;
+    EXPECT_EQ(open(), nullptr);
+    ASSERT_EQ(debug.lines().size(), 1);
+    EXPECT_TRUE(debug.lines().first().startsWith("JSON import error: "))
+        << debug.lines().first().toStdString();
+  }
+
+  // A file that is not there cannot be read.
+  dialogs_->answer = path("gone.json");
+  DebugCapture debug;
+  EXPECT_EQ(open(), nullptr);
+  ASSERT_EQ(debug.lines().size(), 1);
+  EXPECT_TRUE(debug.lines().first().startsWith("JSON import error: "));
+}
+
+TEST_F(JsonServiceTest, AFailingDialogIsOneLineEach) {
+  dialogs_->broken = true;
+  DebugCapture debug;
+  save(document({diagram("d", "A")}));
+  EXPECT_EQ(open(), nullptr);
+  ASSERT_EQ(debug.lines().size(), 2);
+  EXPECT_TRUE(debug.lines()[0].startsWith("JSON export error: "));
+  EXPECT_TRUE(debug.lines()[1].startsWith("JSON import error: "));
+}
+
+TEST_F(JsonServiceTest, OpenAcceptsAByteOrderMark) {
+  write("bom.json", "\xEF\xBB\xBF{\"canvas\": {\"diagrams\": [{\"id\": \"d\", \"title\": \"T\"}]}}");
+  dialogs_->answer = path("bom.json");
+  DebugCapture debug;
+  const CanvasStatePtr opened = open();
+  ASSERT_TRUE(opened);
+  ASSERT_EQ(opened->diagrams()->size(), 1u);
+  EXPECT_EQ(opened->diagrams()->front()->title(), "T");
+  EXPECT_TRUE(debug.lines().isEmpty());
+}
+
+}  // namespace
+}  // namespace korvi

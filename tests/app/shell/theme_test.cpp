@@ -1,0 +1,146 @@
+// The application root's theme: the stored choice, the desktop's setting and the
+// 200 ms change.
+#include <QApplication>
+#include <QDBusVariant>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "main.h"
+#include "platform/qt_platform.h"
+#include "platform/settings_preference_store.h"
+#include "platform/system_color_scheme.h"
+#include "providers/theme_mode_provider.h"
+#include "state/provider.h"
+#include "theme/app_theme_dark.h"
+
+namespace korvi {
+namespace {
+
+class AppTheme : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    iniFile = dir.filePath("prefs.ini");
+  }
+  void store(const QVariant& value) {
+    QSettings settings(iniFile, QSettings::IniFormat);
+    settings.setValue("theme_mode", value);
+  }
+  std::unique_ptr<ProviderScope> scopeWithStore() {
+    Platform platform;
+    platform.preferences = std::make_shared<SettingsPreferenceStore>(iniFile);
+    platform.postToUi = postToEventLoop;
+    return std::make_unique<ProviderScope>(std::move(platform));
+  }
+  // Until the holder has read the store and a started change has ended.
+  static void settle(KorviApp& app) {
+    QTest::qWait(20);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 1000);
+  }
+
+  QTemporaryDir dir;
+  QString iniFile;
+  SystemColorScheme system;
+};
+
+TEST_F(AppTheme, StoredDarkShowsLightFirstAndTurnsDarkAfterLoad) {
+  store("dark");
+  auto scope = scopeWithStore();
+  KorviApp app(*scope, system);
+  EXPECT_EQ(app.theme(), ThemeData::light());
+  settle(app);
+  EXPECT_EQ(scope->read(themeModeProvider).state(), ThemeMode::dark);
+  EXPECT_EQ(app.theme(), AppThemeDark::build());
+  EXPECT_EQ(app.palette().color(QPalette::Window), QColor::fromRgba(0xFF0F172A));
+}
+
+TEST_F(AppTheme, ChangeAnimatesOver200ms) {
+  auto scope = scopeWithStore();
+  KorviApp app(*scope, system);
+  settle(app);
+  // On the way, the screen background lies between the two.
+  bool between = false;
+  QObject::connect(&app, &ThemeScope::themeChanged, [&] {
+    const int red = app.theme().screenBackground.red();
+    between = between || (red < 0xF0 && red > 0x0F);
+  });
+  QElapsedTimer clock;
+  clock.start();
+  scope->read(themeModeProvider).set(ThemeMode::dark);
+  EXPECT_TRUE(app.isAnimating());
+  EXPECT_EQ(app.targetTheme(), AppThemeDark::build());
+  QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 1000);
+  EXPECT_TRUE(between);
+  EXPECT_GE(clock.elapsed(), 190);
+  EXPECT_EQ(app.theme(), AppThemeDark::build());
+}
+
+TEST_F(AppTheme, SystemModeFollowsTheDesktopPortal) {
+  auto scope = scopeWithStore();
+  KorviApp app(*scope, system);
+  settle(app);
+  EXPECT_EQ(app.theme(), ThemeData::light());
+  // Newer portals answer v(u), older ones v(v(u)).
+  system.setPortalValue(QVariant::fromValue(QDBusVariant(QVariant::fromValue(1u))));
+  settle(app);
+  EXPECT_EQ(app.theme(), AppThemeDark::build());
+  system.setPortalValue(QVariant::fromValue(0u));
+  settle(app);
+  EXPECT_EQ(app.theme(), ThemeData::light());
+
+  // A forced choice wins over the desktop.
+  system.setPortalValue(QVariant::fromValue(1u));
+  scope->read(themeModeProvider).set(ThemeMode::light);
+  settle(app);
+  EXPECT_EQ(app.theme(), ThemeData::light());
+}
+
+TEST_F(AppTheme, StoreReadsTextsAndRefusesOtherValues) {
+  SettingsPreferenceStore prefs(iniFile);
+  bool written = false;
+  prefs.write("theme_mode", "light", [&](bool ok) { written = ok; });
+  EXPECT_FALSE(written);  // answers from the event loop, never inside the call
+  QTRY_VERIFY(written);
+
+  std::optional<PreferenceStore::ReadResult> read;
+  prefs.read("theme_mode", [&](PreferenceStore::ReadResult r) { read = r; });
+  QTRY_VERIFY(read.has_value());
+  EXPECT_TRUE(read->ok);
+  EXPECT_EQ(read->value, "light");
+
+  store(QStringList{"a", "b"});
+  read.reset();
+  prefs.read("theme_mode", [&](PreferenceStore::ReadResult r) { read = r; });
+  QTRY_VERIFY(read.has_value());
+  EXPECT_FALSE(read->ok);
+
+  read.reset();
+  prefs.read("missing", [&](PreferenceStore::ReadResult r) { read = r; });
+  QTRY_VERIFY(read.has_value());
+  EXPECT_TRUE(read->ok);
+  EXPECT_FALSE(read->value.has_value());
+}
+
+TEST(ThemeData, DarkThemeKeepsItsTableValues) {
+  const ThemeData dark = AppThemeDark::build();
+  EXPECT_EQ(dark.brightness, Brightness::dark);
+  EXPECT_EQ(dark.colorScheme.primary, QColor::fromRgba(0xFF42A5F5));
+  EXPECT_EQ(dark.colorScheme.surface, QColor::fromRgba(0xFF1E293B));
+  EXPECT_EQ(dark.canvasColor, QColor::fromRgba(0xFF0B1220));
+  EXPECT_EQ(dark.dividerColor, QColor::fromRgba(0xFF334155));
+  EXPECT_EQ(dark.textTheme.bodyMedium.style.pixelSize, 13);
+  EXPECT_EQ(dark.textTheme.bodyMedium.lineHeight, 1.4);
+  EXPECT_EQ(dark.textTheme.labelSmall.style.weight, 700);
+  const ThemeData light = ThemeData::light();
+  EXPECT_EQ(light.screenBackground, QColor::fromRgba(0xFFF0F0F0));
+  EXPECT_EQ(light.canvasColor, light.colorScheme.surface);
+  // The ends of an interpolation are the themes themselves.
+  EXPECT_EQ(ThemeData::lerp(light, dark, 0), light);
+  EXPECT_EQ(ThemeData::lerp(light, dark, 1), dark);
+}
+
+}  // namespace
+}  // namespace korvi
