@@ -2,6 +2,8 @@
 // empty canvas, drawing order and selection upkeep.
 #include "canvas_fixture.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -193,6 +195,17 @@ TEST_F(CanvasPanZoomTest, WheelZoomsAboutThePointerByTheExponentialFactor) {
   EXPECT_NEAR(after.y(), under.y(), 1e-9);
   wheel(viewport(), pointer, 0);  // horizontal-only movement: nothing
   EXPECT_NEAR(transformation.scale(), 2 * factor, 1e-9);
+}
+
+TEST_F(CanvasPanZoomTest, TrackpadPinchZoomsAboutItsCentre) {
+  const QPointF centre(400, 250);
+  const QPointF under = transformation.toCanvas(centre);
+  QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                            centre, centre, viewport()->mapToGlobal(centre), 0.5, QPointF());
+  QApplication::sendEvent(viewport(), &pinch);
+  EXPECT_DOUBLE_EQ(transformation.scale(), 1.5);
+  EXPECT_NEAR(transformation.toCanvas(centre).x(), under.x(), 1e-9);
+  EXPECT_NEAR(transformation.toCanvas(centre).y(), under.y(), 1e-9);
 }
 
 TEST_F(CanvasPanZoomTest, PanningStopsAtTheBoundary) {
