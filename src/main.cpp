@@ -262,7 +262,7 @@ namespace {
 // scope, the desktop's colour scheme and the German texts of Qt itself.
 class ModuleRun : public QObject {
  public:
-  explicit ModuleRun(QWidget* root) : QObject(root) {
+  ModuleRun(QWidget* root, const KorviModuleBinding& binding) : QObject(root) {
     translator_ = std::make_unique<QTranslator>();
     if (translator_->load(QLocale(QLocale::German), QStringLiteral("qtbase"),
                           QStringLiteral("_"),
@@ -272,7 +272,7 @@ class ModuleRun : public QObject {
     scope_ = std::make_unique<ProviderScope>(
         makeQtPlatform(root, std::make_shared<SettingsPreferenceStore>()));
     // The clipboard image goes through the engine's clipboard plug-in.
-    if (binding_) ExportService::useEngine(*binding_);
+    ExportService::useEngine(binding);
     app_ = new KorviApp(*scope_, system_);
     auto* layout = root->layout() ? root->layout() : new QVBoxLayout(root);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -308,6 +308,6 @@ extern "C" KORVI_MODULE_EXPORT int korvi_module_main(const KorviModuleBinding* b
     std::fprintf(stderr, "Korvi-Designer: bundled fonts missing in %s\n", binding->assets_path);
   }
   QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-  new korvi::ModuleRun(root);
+  new korvi::ModuleRun(root, *binding);
   return 0;
 }
