@@ -200,8 +200,18 @@ void ContextMenuOverlay::leaveEvent(QEvent*) {
   }
 }
 
+bool ContextMenuOverlay::isTopmost() const {
+  const QObjectList& siblings = parentWidget()->children();
+  for (qsizetype i = siblings.indexOf(const_cast<ContextMenuOverlay*>(this)) + 1; i < siblings.size(); ++i) {
+    if (auto* menu = qobject_cast<ContextMenuOverlay*>(siblings[i]); menu && menu->isOpen()) return false;
+  }
+  return true;
+}
+
 bool ContextMenuOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (!open_ || !watched->isWidgetType()) return false;
+  // Only the topmost menu takes taps outside it; one beneath must not take a
+  // tap on the menu above it.
+  if (!open_ || !watched->isWidgetType() || !isTopmost()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != window()) return false;
   const QEvent::Type type = event->type();

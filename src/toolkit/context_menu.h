@@ -95,6 +95,7 @@ class ContextMenuOverlay : public QWidget {
   ContextMenuOverlay(QWidget* window, QPointF windowPosition, std::vector<MenuItem> items,
                      const MenuStyle& style, std::function<void()> onDismiss);
   int rowAt(QPointF local) const;  // -1 outside the enabled rows
+  bool isTopmost() const;          // no open menu lies above this one
   QPointF cardOrigin() const;      // in local coordinates
   void dismiss();
   void activate(int row);

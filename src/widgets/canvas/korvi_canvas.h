@@ -38,9 +38,9 @@ class KorviCanvasState : public QGraphicsView, public MenuStyleHost {
   static constexpr double kMaxScale = 4.0;
   static constexpr double kBoundaryMargin = 600;  // right and bottom; 0 left and top
   static constexpr double kWheelZoomDivisor = 200;
-  // Logical pixels of scroll per wheel notch (120 eighths of a degree): three
-  // lines of 20.
-  static constexpr double kWheelPixelsPerNotch = 60;
+  // Logical pixels of scroll per wheel notch (120 eighths of a degree), as a
+  // Windows wheel set to three lines scrolls a browser page: 100.
+  static constexpr double kWheelPixelsPerNotch = 100;
   static constexpr int kEdgeScrollIntervalMs = 16;
   static constexpr double kEdgeBand = 80;
   static constexpr double kEdgeScrollMaxStep = 10;

@@ -17,11 +17,11 @@ QPen blockLinePen() {
   return pen;
 }
 
-void paintBlockBox(QPainter* painter, QSizeF size) {
+void paintBlockBox(QPainter* painter, QSizeF size, QRgb fill) {
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing, true);
   const QRectF box(QPointF(0, 0), size);
-  painter->fillRect(box, QColor::fromRgba(kBlockFill));
+  painter->fillRect(box, QColor::fromRgba(fill));
   painter->setPen(blockLinePen());
   painter->setBrush(Qt::NoBrush);
   painter->drawRect(box);

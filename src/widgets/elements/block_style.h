@@ -41,7 +41,7 @@ QPen blockLinePen();
 
 // Fills the box white and strokes its outline with a 1 px blue line centred on
 // it, so that boxes that touch share one line.
-void paintBlockBox(QPainter* painter, QSizeF size);
+void paintBlockBox(QPainter* painter, QSizeF size, QRgb fill = kBlockFill);
 
 // A bordered box paints half of its outline outside its size.
 QRectF outlinedBounds(QSizeF size);

@@ -4,6 +4,7 @@
 #include "providers/clipboard_provider.h"
 #include "providers/ui_state_provider.h"
 #include "widgets/elements/block_style.h"
+#include "widgets/elements/element_context_menu.h"
 
 #include <QCoreApplication>
 #include <QCursor>
@@ -171,8 +172,10 @@ void DropZoneState::paste() { pasteAt(scope_, config_.insertPosition); }
 void DropZoneState::pasteAt(ProviderScope& scope, const InsertPosition& position) {
   const ClipboardStatePtr clipboard = scope.read(clipboardProvider).state();
   if (!clipboard || !clipboard->hasElement()) return;
-  const ElementPtr copy = clipboard->copiedElements()->front()->deepCopy();
   CanvasNotifier& canvas = scope.read(canvasProvider);
+  // The cut block goes when its copy is pasted: not into the cut block itself.
+  if (pasteLandsInCutBlock(*canvas.state(), *clipboard, position)) return;
+  const ElementPtr copy = clipboard->copiedElements()->front()->deepCopy();
   if (!canvas.addElement(position, copy, kBlockLimit)) return;
   if (clipboard->isCut() && clipboard->sourceDiagramId()) {
     if (const auto& ids = clipboard->cutElementIds()) {

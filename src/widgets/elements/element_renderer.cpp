@@ -1,6 +1,7 @@
 #include "widgets/elements/element_renderer.h"
 
 #include "widgets/elements/alternative_widget.h"
+#include "widgets/elements/element_editing.h"
 #include "widgets/elements/loop_widgets.h"
 #include "widgets/elements/text_blocks.h"
 
@@ -18,17 +19,23 @@ ElementRendererState::ElementRendererState(ProviderScope& scope, QGraphicsItem* 
     : LayoutItem(parent), scope_(scope) {
   // The block views decide what is hit; this item only wraps them.
   setNeverHitTarget(true);
+  editing_ = std::make_unique<ElementEditing>(*this, scope_);
 }
 
-ElementRendererState::~ElementRendererState() { dropView(); }
+ElementRendererState::~ElementRendererState() {
+  editing_->dispose();
+  dropView();
+}
 
 void ElementRendererState::setConfig(const ElementRenderer& config) {
   if (config.element == config_.element && config.diagramId == config_.diagramId &&
       config.depth == config_.depth && view_) {
     return;
   }
+  const ElementPtr previous = config_.element;
   config_ = config;
   buildElement(editor_);
+  editing_->onElementChanged(previous);
 }
 
 ElementRendererState::ViewKind ElementRendererState::viewKindFor(KorviElementType type,
@@ -93,6 +100,11 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
       break;
   }
 }
+
+void ElementRendererState::mousePressEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
+void ElementRendererState::mouseMoveEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
+// The release may end in a callback that destroys this view.
+void ElementRendererState::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
 
 QSizeF ElementRendererState::performLayout(const BoxConstraints& constraints) {
   if (!view_) return constraints.smallest();

@@ -8,11 +8,13 @@
 #include "models/korvi_element.h"
 #include "toolkit/layout_item.h"
 
+#include <memory>
 #include <string>
 
 namespace korvi {
 
 class ProviderScope;
+class ElementEditing;
 
 struct ElementRenderer {
   ElementPtr element;
@@ -34,6 +36,8 @@ class ElementRendererState : public LayoutItem {
   void buildElement(LayoutItem* editor = nullptr);
   LayoutItem* blockView() const { return view_; }
   LayoutItem* editor() const { return editor_; }
+  // Editing the block's text in place, and the view's pointer input.
+  ElementEditing& editing() const { return *editing_; }
 
  protected:
   QSizeF performLayout(const BoxConstraints& constraints) override;
@@ -41,6 +45,9 @@ class ElementRendererState : public LayoutItem {
   double computeMaxIntrinsicWidth(double height) const override;
   double computeMinIntrinsicHeight(double width) const override;
   double computeMaxIntrinsicHeight(double width) const override;
+  void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
 
  private:
   enum class ViewKind { none, editor, instruction, functionCall, loopWhile, loopDoWhile, alternative };
@@ -52,6 +59,7 @@ class ElementRendererState : public LayoutItem {
   LayoutItem* editor_ = nullptr;
   ViewKind viewKind_ = ViewKind::none;
   LayoutItem* view_ = nullptr;
+  std::unique_ptr<ElementEditing> editing_;
 };
 
 // Takes a hosted editor item back from a view that stops showing it, without

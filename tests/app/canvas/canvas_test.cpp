@@ -2,6 +2,8 @@
 // empty canvas, drawing order and selection upkeep.
 #include "canvas_fixture.h"
 
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QWheelEvent>
 
 #include <cmath>
@@ -185,13 +187,25 @@ TEST_F(CanvasPanZoomTest, WheelZoomsAboutThePointerByTheExponentialFactor) {
   transformation.setMatrix(QTransform(2, 0, 0, 2, -300, -200));
   const QPointF pointer(400, 250);
   const QPointF under = transformation.toCanvas(pointer);
-  wheel(viewport(), pointer, -120);  // one notch down: 60 px of scroll
-  EXPECT_NEAR(transformation.scale(), 2 * std::exp(-60.0 / 200.0), 1e-9);
+  wheel(viewport(), pointer, -120);  // one notch down
+  const double factor = std::exp(-KorviCanvasState::kWheelPixelsPerNotch / 200.0);
+  EXPECT_NEAR(transformation.scale(), 2 * factor, 1e-9);
   const QPointF after = transformation.toCanvas(pointer);
   EXPECT_NEAR(after.x(), under.x(), 1e-9);
   EXPECT_NEAR(after.y(), under.y(), 1e-9);
   wheel(viewport(), pointer, 0);  // horizontal-only movement: nothing
-  EXPECT_NEAR(transformation.scale(), 2 * std::exp(-60.0 / 200.0), 1e-9);
+  EXPECT_NEAR(transformation.scale(), 2 * factor, 1e-9);
+}
+
+TEST_F(CanvasPanZoomTest, TrackpadPinchZoomsAboutItsCentre) {
+  const QPointF centre(400, 250);
+  const QPointF under = transformation.toCanvas(centre);
+  QNativeGestureEvent pinch(Qt::ZoomNativeGesture, QPointingDevice::primaryPointingDevice(), 2,
+                            centre, centre, viewport()->mapToGlobal(centre), 0.5, QPointF());
+  QApplication::sendEvent(viewport(), &pinch);
+  EXPECT_DOUBLE_EQ(transformation.scale(), 1.5);
+  EXPECT_NEAR(transformation.toCanvas(centre).x(), under.x(), 1e-9);
+  EXPECT_NEAR(transformation.toCanvas(centre).y(), under.y(), 1e-9);
 }
 
 TEST_F(CanvasPanZoomTest, PanningStopsAtTheBoundary) {

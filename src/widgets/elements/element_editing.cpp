@@ -1,0 +1,288 @@
+#include "widgets/elements/element_editing.h"
+
+#include "providers/canvas_provider.h"
+#include "providers/clipboard_provider.h"
+#include "providers/ui_state_provider.h"
+#include "toolkit/after_frame.h"
+#include "widgets/diagram/diagram_context_menu.h"
+#include "widgets/elements/block_style.h"
+#include "widgets/elements/element_context_menu.h"
+#include "widgets/elements/element_renderer.h"
+#include "widgets/elements/element_text_metrics.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+
+#include <algorithm>
+
+namespace korvi {
+namespace {
+
+// The default texts that an opening edit selects as a whole.
+bool isSelectedWhole(const KorviElement& element) {
+  switch (element.type()) {
+    case KorviElementType::instruction: return element.text() == "Anweisung";
+    case KorviElementType::alternative: return element.text() == "Bedingung";
+    default: return false;
+  }
+}
+
+DiagramPtr findDiagram(ProviderScope& scope, const std::string& diagramId) {
+  const auto& diagrams = *scope.read(canvasProvider).state()->diagrams();
+  const auto found = std::find_if(diagrams.begin(), diagrams.end(),
+                                  [&](const DiagramPtr& d) { return d->id() == diagramId; });
+  return found == diagrams.end() ? nullptr : *found;
+}
+
+QGraphicsView* firstVisibleView(const QGraphicsScene* scene) {
+  if (!scene) return nullptr;
+  for (QGraphicsView* view : scene->views()) {
+    if (view->isVisible()) return view;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ElementEditing::ElementEditing(ElementRendererState& view, ProviderScope& scope)
+    : view_(view), scope_(scope) {
+  gestures_.onTap = [this](const PointerDetails& at) { onTap(at); };
+  gestures_.onLongPress = [this](const PointerDetails& at) {
+    if (inputMode_ == InputMode::idle) showContextMenu(at.windowPosition);
+  };
+  gestures_.onSecondaryTap = [this](const PointerDetails& at) {
+    if (inputMode_ != InputMode::idle) return;
+    if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
+    showContextMenu(at.windowPosition);
+  };
+  uiSubscription_ =
+      scope_.read(uiStateProvider).listen([this](const UIStatePtr&, const UIStatePtr&) { onUiState(); });
+  applyInputMode();
+}
+
+ElementEditing::~ElementEditing() {
+  dispose();
+  discardEditor();
+}
+
+void ElementEditing::dispose() {
+  *alive_ = false;
+  uiSubscription_.cancel();
+  if (editor_) editor_->detach();
+}
+
+void ElementEditing::discardEditor() {
+  if (!editor_) return;
+  editor_->detach();
+  releaseHostedEditor(editor_.get());
+  // The editor may be the one reporting the close that got here.
+  InlineEditorState* editor = editor_.release();
+  QMetaObject::invokeMethod(QCoreApplication::instance(), [editor] { delete editor; }, Qt::QueuedConnection);
+}
+
+void ElementEditing::handleMouse(QGraphicsSceneMouseEvent* event) { gestures_.handle(event); }
+
+void ElementEditing::onElementChanged(const ElementPtr& previous) {
+  const ElementPtr& element = view_.config().element;
+  target_->element = element;
+  target_->diagramId = view_.config().diagramId;
+  if (!element) return;
+  if (isEditing_) {
+    // The list handed this place another block: the edit ends, and its text goes
+    // into the block it was opened on.
+    if (!isClosing_ && element->id() != editedElementId_) {
+      QMetaObject::invokeMethod(&guard_, [this] { submitText(true); }, Qt::QueuedConnection);
+    }
+    return;
+  }
+  if (!previous || previous->text() != element->text()) {
+    controller_.setText(QString::fromStdString(element->text()));
+  }
+  applyInputMode();
+}
+
+void ElementEditing::onUiState() {
+  if (!view_.config().element) return;
+  if (isEditing_ && !isClosing_) {
+    const UIStatePtr& ui = scope_.read(uiStateProvider).state();
+    const bool staysOpen = ui->isEditingElement() && ui->focusedElementId() == editedElementId_ &&
+                           ui->focusedDiagramId() == editedDiagramId_;
+    if (!staysOpen) {
+      submitText(false);
+      return;
+    }
+  }
+  rebuild();
+}
+
+void ElementEditing::rebuild() {
+  if (isEditing_) {
+    if (!editor_) editor_ = std::make_unique<InlineEditorState>();
+    editor_->setConfig({&controller_, focusOnOpen_, selectAllOnOpen_, [this] { submit(); },
+                        [this] { cancel(); }, [this](const QString& text) { onTextChanged(text); }});
+    view_.buildElement(editor_.get());
+  } else {
+    view_.buildElement(nullptr);
+    discardEditor();
+  }
+  applyInputMode();
+}
+
+void ElementEditing::applyInputMode() {
+  const bool pasteMode = scope_.read(uiStateProvider).state()->isPasteMode();
+  inputMode_ = isEditing_ ? InputMode::editing : pasteMode ? InputMode::pasteMode : InputMode::idle;
+  if (inputMode_ == InputMode::pasteMode) {
+    view_.setNeverHitTarget(true);
+    return;
+  }
+  view_.setNeverHitTarget(false);
+  // While editing only plain taps are caught (and do nothing), so that they do
+  // not reach the frame or the canvas beneath.
+  view_.setAcceptedMouseButtons(inputMode_ == InputMode::editing ? Qt::LeftButton
+                                                                 : Qt::LeftButton | Qt::RightButton);
+}
+
+void ElementEditing::onTap(const PointerDetails& at) {
+  if (inputMode_ != InputMode::idle) return;
+  const ElementPtr element = view_.config().element;
+  if (!element) return;
+  const std::shared_ptr<bool> alive = alive_;
+  auto& ui = scope_.read(uiStateProvider);
+  if (ui.state()->isEditingElement() && ui.state()->focusedElementId() != element->id()) {
+    // The other block's view commits its edit when it loses the focus or
+    // hears the flag go off.
+    if (QGraphicsScene* scene = view_.scene(); scene && scene->focusItem()) {
+      scene->setFocusItem(nullptr, Qt::OtherFocusReason);
+    }
+    ui.endEditingElement();
+    if (!*alive) return;
+  }
+  startEdit(at.fromMouse());
+}
+
+void ElementEditing::startEdit(bool fromMouse) {
+  const ElementPtr element = view_.config().element;
+  if (!element) return;
+  const std::string diagramId = view_.config().diagramId;
+  const std::shared_ptr<bool> alive = alive_;
+  if (editor_) {
+    view_.buildElement(nullptr);
+    discardEditor();
+  }
+  const DiagramPtr diagram = findDiagram(scope_, diagramId);
+  widthBeforeEdit_ = diagram ? std::optional<double>(diagram->width()) : std::nullopt;
+  auto& ui = scope_.read(uiStateProvider);
+  ui.selectDiagram(diagramId);
+  ui.setFocusedElement(element->id(), diagramId);
+  ui.startEditingElement();
+  scope_.read(canvasProvider).bringToFrontOnSelect(diagramId);
+  if (!*alive) return;
+  controller_.setText(QString::fromStdString(element->text()));
+  isEditing_ = true;
+  isClosing_ = false;
+  focusOnOpen_ = fromMouse;
+  selectAllOnOpen_ = isSelectedWhole(*element);
+  editedElementId_ = element->id();
+  editedDiagramId_ = diagramId;
+  rebuild();
+}
+
+void ElementEditing::submit() {
+  if (!isClosing_) submitText(true);
+}
+
+void ElementEditing::submitText(bool endEditing) {
+  if (!isEditing_ || isClosing_) return;
+  isClosing_ = true;
+  widthBeforeEdit_.reset();
+  // Publishing may rebuild the lists around this view: only locals from here on
+  // until the view is known to be there still.
+  const std::shared_ptr<bool> alive = alive_;
+  ProviderScope& scope = scope_;
+  const std::string diagramId = editedDiagramId_;
+  const std::string elementId = editedElementId_;
+  const std::string text = controller_.text().toStdString();
+  if (endEditing) scope.read(uiStateProvider).endEditingElement();
+  // Written as it is: an unchanged text is still an undo step.
+  scope.read(canvasProvider).updateElementText(diagramId, elementId, text);
+  if (!*alive) return;
+  isEditing_ = false;
+  rebuild();
+  restoreFocus();
+}
+
+void ElementEditing::cancel() {
+  if (!isEditing_ || isClosing_) return;
+  isClosing_ = true;
+  const std::shared_ptr<bool> alive = alive_;
+  ProviderScope& scope = scope_;
+  const std::string diagramId = editedDiagramId_;
+  const std::optional<double> width = std::exchange(widthBeforeEdit_, std::nullopt);
+  scope.read(uiStateProvider).endEditingElement();
+  if (width) scope.read(canvasProvider).setDiagramWidth(diagramId, *width);
+  if (!*alive) return;
+  isEditing_ = false;
+  rebuild();
+  restoreFocus();
+}
+
+void ElementEditing::restoreFocus() {
+  AfterFrame::schedule(&view_, [this] {
+    QGraphicsScene* scene = view_.scene();
+    QGraphicsView* view = firstVisibleView(scene);
+    // Leave a focus that something else has taken meanwhile.
+    if (!view || scene->focusItem()) return;
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != view && !view->isAncestorOf(focused)) return;
+    // The nearest enclosing widget that takes the focus: the main screen's,
+    // which carries the keyboard shortcuts.
+    for (QWidget* widget = view->parentWidget(); widget; widget = widget->parentWidget()) {
+      if (widget->focusPolicy() != Qt::NoFocus) {
+        widget->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+    }
+  }, &guard_);
+}
+
+void ElementEditing::onTextChanged(const QString& text) {
+  const DiagramPtr diagram = findDiagram(scope_, editedDiagramId_);
+  if (!diagram) return;
+  const double needed =
+      measureNoWrap(substituteElementText(diagram->children(), editedElementId_, text.toStdString()),
+                    blockTextStyle().textScale, blockDevicePixelRatio(scope_));
+  // Never narrower while typing; a cancel goes back to the width from before.
+  if (needed > diagram->width()) scope_.read(canvasProvider).setDiagramWidth(editedDiagramId_, needed);
+}
+
+ContextMenuOverlay* ElementEditing::showContextMenu(QPointF windowPosition) {
+  const std::string diagramId = view_.config().diagramId;
+  const std::shared_ptr<bool> alive = alive_;
+  scope_.read(uiStateProvider).selectDiagram(diagramId);
+  scope_.read(canvasProvider).bringToFrontOnSelect(diagramId);
+  if (!*alive) return nullptr;
+  QGraphicsView* view = firstVisibleView(view_.scene());
+  if (!view) return nullptr;
+
+  ProviderScope* scope = &scope_;
+  const std::shared_ptr<Target> target = target_;
+  ElementContextMenu menu;
+  menu.globalPosition = windowPosition;
+  if (auto* host = dynamic_cast<const MenuStyleHost*>(view)) menu.style = host->menuStyle();
+  menu.onCopy = [scope, target] {
+    if (target->element) scope->read(clipboardProvider).copy(target->element, target->diagramId);
+  };
+  menu.onCut = [scope, target] {
+    if (target->element) scope->read(clipboardProvider).cut(target->element, target->diagramId);
+  };
+  if (scope_.read(clipboardProvider).state()->hasElement()) {
+    menu.onPaste = [scope] { scope->read(uiStateProvider).enterPasteMode(); };
+  }
+  menu.onDelete = [scope, target] {
+    if (target->element) scope->read(canvasProvider).deleteElement(target->diagramId, target->element->id());
+  };
+  return menu.show(view);
+}
+
+}  // namespace korvi

@@ -1,0 +1,384 @@
+#include "widgets/elements/inline_editor.h"
+
+#include "toolkit/after_frame.h"
+#include "toolkit/text.h"
+#include "widgets/elements/block_style.h"
+
+#include <QApplication>
+#include <QGraphicsScene>
+#include <QGraphicsSceneEvent>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTextBlockFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <algorithm>
+#include <cmath>
+
+namespace korvi {
+namespace {
+
+// The box's border is centred on its outline, so its content starts half of it in.
+constexpr double kBorderHalf = 0.5;
+
+enum class KeyBinding { none, cancel, submit, lineBreak };
+
+// Exactly the listed modifiers: a combination of two passes to the field.
+KeyBinding bindingFor(const QKeyEvent& event) {
+  const Qt::KeyboardModifiers held =
+      event.modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+  if (event.key() == Qt::Key_Escape) return held == Qt::NoModifier ? KeyBinding::cancel : KeyBinding::none;
+  if (event.key() != Qt::Key_Return && event.key() != Qt::Key_Enter) return KeyBinding::none;
+  if (held == Qt::NoModifier) return KeyBinding::submit;
+  if (held == Qt::ShiftModifier || held == Qt::AltModifier || held == Qt::ControlModifier) {
+    return KeyBinding::lineBreak;
+  }
+  return KeyBinding::none;
+}
+
+TextStyle editorTextStyle() { return blockTextStyle(); }
+
+QGraphicsView* firstVisibleView(const QGraphicsScene* scene) {
+  if (!scene) return nullptr;
+  for (QGraphicsView* view : scene->views()) {
+    if (view->isVisible()) return view;
+  }
+  return nullptr;
+}
+
+// Fill, border and padding around the text field.
+class InlineEditorBox : public LayoutItem {
+ public:
+  explicit InlineEditorBox(QGraphicsItem* parent) : LayoutItem(parent) {}
+  void setField(InlineTextField* field) { field_ = field; }
+
+  // The border is the block boxes' blue line, centred on the outline.
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+    paintBlockBox(painter, size(), InlineEditorState::kFill);
+  }
+
+ protected:
+  static constexpr double kSides = 2 * (kBorderHalf + InlineEditorState::kPaddingX);
+  static constexpr double kTopBottom = 2 * (kBorderHalf + InlineEditorState::kPaddingY);
+
+  QSizeF performLayout(const BoxConstraints& constraints) override {
+    const double width = constraints.hasBoundedWidth()
+                             ? constraints.maxWidth
+                             : constraints.constrainWidth(maxIntrinsicWidth(kInfinity));
+    field_->setTextWidth(std::max(0.0, width - kSides));
+    field_->setPos(kBorderHalf + InlineEditorState::kPaddingX, kBorderHalf + InlineEditorState::kPaddingY);
+    const double height = std::max(InlineEditorState::kMinHeight, field_->document()->size().height() + kTopBottom);
+    return {width, constraints.constrainHeight(height)};
+  }
+  double computeMaxIntrinsicWidth(double) const override {
+    const QString text = field_->plainText();
+    return measureTextWidth(text.isEmpty() ? QStringLiteral(" ") : text, editorTextStyle()) + kSides;
+  }
+  double computeMinIntrinsicWidth(double height) const override { return computeMaxIntrinsicWidth(height); }
+
+ private:
+  InlineTextField* field_ = nullptr;
+};
+
+}  // namespace
+
+// --- controller --------------------------------------------------------------
+
+void TextController::setValue(const QString& text, TextSelection selection) {
+  if (text == text_ && selection == selection_) return;
+  text_ = text;
+  selection_ = selection;
+  emit changed();
+}
+
+// --- intrinsic height ----------------------------------------------------------
+
+RenderInlineEditorIntrinsicHeight::RenderInlineEditorIntrinsicHeight(QGraphicsItem* parent)
+    : LayoutItem(parent) {
+  setNeverHitTarget(true);
+}
+
+void RenderInlineEditorIntrinsicHeight::setConfig(const InlineEditorIntrinsicHeight& config) {
+  if (config.text == text_ && config.textScale == textScale_) return;
+  text_ = config.text;
+  textScale_ = config.textScale;
+  markNeedsLayout();
+}
+
+void RenderInlineEditorIntrinsicHeight::setTextDirection(Qt::LayoutDirection direction) {
+  if (direction == direction_) return;
+  direction_ = direction;
+  markNeedsLayout();
+}
+
+void RenderInlineEditorIntrinsicHeight::setChild(LayoutItem* child) {
+  child_ = child;
+  markNeedsLayout();
+}
+
+double RenderInlineEditorIntrinsicHeight::naturalHeight(double width) const {
+  const double wrap = std::max(width - 2 * InlineEditorState::kPaddingX, 0.0);
+  TextStyle style = editorTextStyle();
+  style.textScale = textScale_;
+  // The block text is laid out left to right whatever the surroundings say.
+  const LaidOutText laidOut(text_.isEmpty() ? QStringLiteral(" ") : text_, style,
+                            std::isfinite(wrap) ? std::optional<double>(wrap) : std::nullopt);
+  return std::max(laidOut.height() + 2 * InlineEditorState::kPaddingY, kMinHeight);
+}
+
+QSizeF RenderInlineEditorIntrinsicHeight::performLayout(const BoxConstraints& constraints) {
+  if (!child_) return constraints.smallest();
+  child_->setPos(0, 0);
+  return child_->layout(constraints);
+}
+
+double RenderInlineEditorIntrinsicHeight::computeMinIntrinsicWidth(double height) const {
+  return child_ ? child_->minIntrinsicWidth(height) : 0.0;
+}
+
+double RenderInlineEditorIntrinsicHeight::computeMaxIntrinsicWidth(double height) const {
+  return child_ ? child_->maxIntrinsicWidth(height) : 0.0;
+}
+
+// --- text field ----------------------------------------------------------------
+
+InlineTextField::InlineTextField(InlineEditorState& editor, QGraphicsItem* parent)
+    : QGraphicsTextItem(parent), editor_(editor) {
+  QTextDocument* doc = document();
+  doc->setDocumentMargin(0);
+  doc->setUseDesignMetrics(true);
+  QTextOption option = doc->defaultTextOption();
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  doc->setDefaultTextOption(option);
+  setFont(fontFor(editorTextStyle()));
+  setDefaultTextColor(Qt::black);
+  setTextInteractionFlags(Qt::TextEditorInteraction);
+  setPlainTextKeepingStyle(QString());
+  QObject::connect(doc, &QTextDocument::contentsChanged, this, [this] { editor_.onFieldEdited(); });
+  // A press anywhere outside the field takes its focus (and so commits).
+  qApp->installEventFilter(this);
+}
+
+InlineTextField::~InlineTextField() = default;
+
+QString InlineTextField::plainText() const {
+  QString text = document()->toRawText();
+  for (QChar& c : text) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+  }
+  return text;
+}
+
+void InlineTextField::setPlainTextKeepingStyle(const QString& text) {
+  QTextDocument* doc = document();
+  const QString current = plainText();
+  if (current == text && !doc->isEmpty()) return;
+  // Replace only what differs, so that the field's own undo keeps working.
+  int prefix = 0;
+  const int common = static_cast<int>(std::min(current.size(), text.size()));
+  while (prefix < common && current[prefix] == text[prefix]) ++prefix;
+  int suffix = 0;
+  while (suffix < common - prefix &&
+         current[current.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  QTextCursor cursor(doc);
+  cursor.setPosition(prefix);
+  cursor.setPosition(static_cast<int>(current.size()) - suffix, QTextCursor::KeepAnchor);
+  cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
+  // Lines as tall as the block text's, so that the editor measures like the block.
+  QTextCursor all(doc);
+  all.select(QTextCursor::Document);
+  QTextBlockFormat format;
+  format.setLineHeight(lineMetricsFor(editorTextStyle()).height(), QTextBlockFormat::FixedHeight);
+  all.mergeBlockFormat(format);
+}
+
+TextSelection InlineTextField::selection() const {
+  const QTextCursor cursor = textCursor();
+  return {cursor.anchor(), cursor.position()};
+}
+
+void InlineTextField::setSelection(TextSelection selection) {
+  if (selection.base < 0) return;
+  const int length = static_cast<int>(plainText().size());
+  QTextCursor cursor(document());
+  cursor.setPosition(std::clamp(selection.base, 0, length));
+  cursor.setPosition(std::clamp(selection.extent < 0 ? selection.base : selection.extent, 0, length),
+                     QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+}
+
+bool InlineTextField::sceneEvent(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const KeyBinding binding = bindingFor(*key);
+    if (binding != KeyBinding::none) {
+      event->accept();
+      if (event->type() == QEvent::KeyPress) {
+        // The close may take the editor out of the scene; nothing here is used after it.
+        InlineEditorState& editor = editor_;
+        switch (binding) {
+          case KeyBinding::cancel: editor.closeWith(editor.config().onCancel); break;
+          case KeyBinding::submit: editor.closeWith(editor.config().onSubmit); break;
+          case KeyBinding::lineBreak: editor.insertLineBreak(); break;
+          case KeyBinding::none: break;
+        }
+      }
+      return true;
+    }
+  }
+  return QGraphicsTextItem::sceneEvent(event);
+}
+
+void InlineTextField::focusInEvent(QFocusEvent* event) {
+  QGraphicsTextItem::focusInEvent(event);
+  editor_.onFocusChange(true);
+}
+
+void InlineTextField::focusOutEvent(QFocusEvent* event) {
+  QGraphicsTextItem::focusOutEvent(event);
+  // The field's own context menu and a switch to another window keep the edit.
+  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+  editor_.onFocusChange(false);
+}
+
+bool InlineTextField::pressIsInside(QObject* watched, const QEvent* event) const {
+  auto* viewport = qobject_cast<QWidget*>(watched);
+  auto* view = viewport ? qobject_cast<QGraphicsView*>(viewport->parentWidget()) : nullptr;
+  if (!view || view->viewport() != viewport || view->scene() != scene()) return false;
+  const QPointF inViewport = static_cast<const QMouseEvent*>(event)->position();
+  const QPointF scenePos = view->viewportTransform().inverted().map(inViewport);
+  return contains(mapFromScene(scenePos));
+}
+
+bool InlineTextField::eventFilter(QObject* watched, QEvent* event) {
+  if ((event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonDblClick) ||
+      !watched->isWidgetType() || !hasFocus()) {
+    return false;
+  }
+  const QGraphicsView* view = firstVisibleView(scene());
+  if (!view || static_cast<QWidget*>(watched)->window() != view->window()) return false;
+  if (!pressIsInside(watched, event)) clearFocus();
+  return false;
+}
+
+// --- editor ----------------------------------------------------------------------
+
+InlineEditorState::InlineEditorState(QGraphicsItem* parent) : RenderInlineEditorIntrinsicHeight(parent) {
+  auto* box = new InlineEditorBox(this);
+  box_ = box;
+  field_ = new InlineTextField(*this, box);
+  box->setField(field_);
+  setChild(box_);
+  setTextDirection(QGuiApplication::layoutDirection());
+}
+
+InlineEditorState::~InlineEditorState() {
+  QObject::disconnect(controllerConnection_);
+  // The field goes first, while the editor it reports to is still whole.
+  delete field_;
+  field_ = nullptr;
+}
+
+void InlineEditorState::setConfig(InlineEditor config) {
+  const bool newController = config.controller != config_.controller;
+  config_ = std::move(config);
+  if (newController) {
+    QObject::disconnect(controllerConnection_);
+    if (config_.controller) {
+      controllerConnection_ = QObject::connect(config_.controller, &TextController::changed, field_,
+                                               [this] { onControllerChanged(); });
+    }
+    syncFromController();
+  }
+  if (!configured_) {
+    configured_ = true;
+    if (scene()) open();
+  }
+}
+
+QVariant InlineEditorState::itemChange(GraphicsItemChange change, const QVariant& value) {
+  if (change == ItemSceneHasChanged && configured_ && scene()) open();
+  return RenderInlineEditorIntrinsicHeight::itemChange(change, value);
+}
+
+void InlineEditorState::open() {
+  if (openScheduled_) return;
+  openScheduled_ = true;
+  AfterFrame::schedule(this, [this] {
+    if (!scene() || !config_.controller) return;
+    if (config_.focusOnOpen) {
+      if (QGraphicsView* view = firstVisibleView(scene()); view && !view->hasFocus()) {
+        view->setFocus(Qt::OtherFocusReason);
+      }
+      field_->setFocus(Qt::OtherFocusReason);
+    }
+    const int length = static_cast<int>(config_.controller->text().size());
+    config_.controller->setSelection(config_.selectAllOnOpen ? TextSelection{0, length}
+                                                             : TextSelection{length, length});
+  }, field_);
+}
+
+void InlineEditorState::closeWith(std::function<void()> callback) {
+  if (closed_) return;
+  closed_ = true;
+  if (callback) callback();
+}
+
+void InlineEditorState::detach() {
+  closed_ = true;
+  config_.onSubmit = nullptr;
+  config_.onCancel = nullptr;
+  config_.onChanged = nullptr;
+}
+
+void InlineEditorState::syncFromController() {
+  const QString text = config_.controller ? config_.controller->text() : QString();
+  syncing_ = true;
+  field_->setPlainTextKeepingStyle(text);
+  if (config_.controller) field_->setSelection(config_.controller->selection());
+  syncing_ = false;
+  setIntrinsicText({text, editorTextStyle().textScale});
+  box_->markNeedsLayout();
+}
+
+void InlineEditorState::onControllerChanged() {
+  if (syncing_) return;
+  syncFromController();
+}
+
+void InlineEditorState::onFieldEdited() {
+  if (syncing_ || !config_.controller) return;
+  const QString text = field_->plainText();
+  if (text == config_.controller->text()) return;
+  syncing_ = true;
+  config_.controller->setValue(text, field_->selection());
+  syncing_ = false;
+  setIntrinsicText({text, editorTextStyle().textScale});
+  box_->markNeedsLayout();
+  if (auto onChanged = config_.onChanged) onChanged(text);
+}
+
+void InlineEditorState::insertLineBreak() {
+  if (!config_.controller) return;
+  TextController& controller = *config_.controller;
+  const QString text = controller.text();
+  const int base = field_->selection().base;
+  const int p = std::clamp(base < 0 ? 0 : base, 0, static_cast<int>(text.size()));
+  const QString next = text.left(p) + QLatin1Char('\n') + text.mid(p);
+  controller.setValue(next, {p + 1, p + 1});
+  if (auto onChanged = config_.onChanged) onChanged(next);
+}
+
+void InlineEditorState::onFocusChange(bool hasFocus) {
+  if (hasFocus || closed_ || !scene()) return;
+  closed_ = true;
+  if (auto onSubmit = config_.onSubmit) onSubmit();
+}
+
+}  // namespace korvi

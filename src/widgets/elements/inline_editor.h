@@ -1,0 +1,181 @@
+#pragma once
+
+// The editor that stands in a block's place while its text is edited: a
+// multi-line text field inside the scene (so it zooms with the canvas), in a
+// light-blue bordered box. Escape cancels, Enter commits, Shift/Alt/Ctrl+Enter
+// insert a line break; losing the keyboard focus commits. It closes once.
+//
+// Item tree:
+//   InlineEditorState     the item a block view hosts; as a
+//                         RenderInlineEditorIntrinsicHeight it answers the
+//                         intrinsic heights from the text
+//     InlineEditorBox     fill, border and padding
+//       InlineTextField   QGraphicsTextItem, takes its keys first
+
+#include "toolkit/layout_item.h"
+
+#include <QGraphicsTextItem>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QTextDocument;
+
+namespace korvi {
+
+// A selection in UTF-16 offsets; -1 means none.
+struct TextSelection {
+  int base = -1;
+  int extent = -1;
+  bool operator==(const TextSelection&) const = default;
+};
+
+// Text and selection of an editor. Owned by the element view, so that the text
+// outlives the editor; the editor only borrows it.
+class TextController : public QObject {
+  Q_OBJECT
+ public:
+  explicit TextController(QString text = {}) : text_(std::move(text)) {}
+
+  const QString& text() const { return text_; }
+  TextSelection selection() const { return selection_; }
+  // A new text drops the selection.
+  void setText(const QString& text) { setValue(text, {}); }
+  void setSelection(TextSelection selection) { setValue(text_, selection); }
+  void setValue(const QString& text, TextSelection selection);
+
+ signals:
+  void changed();
+
+ private:
+  QString text_;
+  TextSelection selection_;
+};
+
+struct InlineEditor {
+  TextController* controller = nullptr;
+  bool focusOnOpen = false;
+  bool selectAllOnOpen = false;
+  std::function<void()> onSubmit = {};
+  std::function<void()> onCancel = {};
+  std::function<void(const QString&)> onChanged = {};
+};
+
+// Passes layout, painting and hit testing to its one child, but answers the
+// intrinsic heights with the height the text needs, so that layouts asking for
+// them make room while the user types.
+struct InlineEditorIntrinsicHeight {
+  QString text;
+  double textScale = 1.0;
+};
+
+class RenderInlineEditorIntrinsicHeight : public LayoutItem {
+ public:
+  static constexpr double kMinHeight = 30.0;
+
+  explicit RenderInlineEditorIntrinsicHeight(QGraphicsItem* parent = nullptr);
+
+  void setConfig(const InlineEditorIntrinsicHeight& config);
+  void setTextDirection(Qt::LayoutDirection direction);
+  void setChild(LayoutItem* child);
+  const QString& text() const { return text_; }
+
+  // max(height of the text wrapped at width − 16, + 10, 30).
+  double naturalHeight(double width) const;
+
+ protected:
+  QSizeF performLayout(const BoxConstraints& constraints) override;
+  double computeMinIntrinsicWidth(double height) const override;
+  double computeMaxIntrinsicWidth(double height) const override;
+  double computeMinIntrinsicHeight(double width) const override { return naturalHeight(width); }
+  double computeMaxIntrinsicHeight(double width) const override { return naturalHeight(width); }
+
+ private:
+  QString text_;
+  double textScale_ = 1.0;
+  Qt::LayoutDirection direction_ = Qt::LeftToRight;
+  LayoutItem* child_ = nullptr;
+};
+
+class InlineEditorState;
+
+// The text field: no decoration of its own, block text style, wraps at its
+// width. Its key bindings come before its own key handling.
+class InlineTextField : public QGraphicsTextItem {
+ public:
+  explicit InlineTextField(InlineEditorState& editor, QGraphicsItem* parent);
+  ~InlineTextField() override;
+
+  // The text with every paragraph or line separator as '\n'.
+  QString plainText() const;
+  // Replaces the text, keeping the line height of the block text.
+  void setPlainTextKeepingStyle(const QString& text);
+  TextSelection selection() const;
+  void setSelection(TextSelection selection);
+
+ protected:
+  bool sceneEvent(QEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  bool pressIsInside(QObject* watched, const QEvent* event) const;
+  InlineEditorState& editor_;
+};
+
+class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
+ public:
+  static constexpr QRgb kFill = 0xFFDCEEFF;
+  static constexpr QRgb kBorder = 0xFF1565C0;
+  static constexpr double kPaddingX = 8.0;
+  static constexpr double kPaddingY = 5.0;
+  static constexpr double kMinHeight = 30.0;
+
+  explicit InlineEditorState(QGraphicsItem* parent = nullptr);
+  ~InlineEditorState() override;
+
+  // The first configuration opens the editor; later ones are rebuilds.
+  void setConfig(InlineEditor config);
+  const InlineEditor& config() const { return config_; }
+
+  // Calls `callback` only for the first close of this editor.
+  void closeWith(std::function<void()> callback);
+  bool isClosed() const { return closed_; }
+  // Closes without a callback and forgets every callback (the element view
+  // has ended the edit itself).
+  void detach();
+
+  // A line break at the selection's base; the selection is not replaced.
+  void insertLineBreak();
+
+  InlineTextField* textField() const { return field_; }
+
+  // From the text field.
+  void onFieldEdited();
+  void onFocusChange(bool hasFocus);
+
+ protected:
+  QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+
+ private:
+  void open();
+  void onControllerChanged();
+  void syncFromController();
+  void setIntrinsicText(const InlineEditorIntrinsicHeight& config) {
+    RenderInlineEditorIntrinsicHeight::setConfig(config);
+  }
+
+  InlineEditor config_;
+  bool configured_ = false;
+  bool closed_ = false;
+  bool openScheduled_ = false;
+  bool syncing_ = false;
+  LayoutItem* box_ = nullptr;
+  InlineTextField* field_ = nullptr;
+  QMetaObject::Connection controllerConnection_;
+};
+
+}  // namespace korvi
