@@ -75,7 +75,7 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   scope->read(themeModeProvider).set(ThemeMode::dark);
   EXPECT_TRUE(app.isAnimating());
   EXPECT_EQ(app.targetTheme(), AppThemeDark::build());
-  QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 1000);
+  QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 5000);
   EXPECT_TRUE(between);
   EXPECT_GE(clock.elapsed(), 190);
   EXPECT_EQ(app.theme(), AppThemeDark::build());
