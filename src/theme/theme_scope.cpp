@@ -6,11 +6,8 @@ namespace korvi {
 
 ThemeScope::ThemeScope(QWidget* parent)
     : QWidget(parent), current_(ThemeData::light()), from_(current_), target_(current_) {
-  animation_.setDuration(static_cast<int>(kThemeChangeDuration.count()));
-  animation_.setStartValue(0.0);
-  animation_.setEndValue(1.0);
-  connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-    display(ThemeData::lerp(from_, target_, value.toDouble()));
+  connect(&animation_, &AnimationController::valueChanged, this, [this](double t) {
+    display(ThemeData::lerp(from_, target_, t));
   });
   display(current_);
 }
@@ -24,7 +21,8 @@ void ThemeScope::setTheme(const ThemeData& theme, bool animate) {
     return;
   }
   from_ = current_;
-  animation_.start();
+  animation_.setValue(0);
+  animation_.forward();
 }
 
 void ThemeScope::display(const ThemeData& theme) {

@@ -5,12 +5,12 @@
 // that moment to the new one, and every frame of it reaches the widgets as a
 // palette change, so they repaint and Qt's own components follow.
 
-#include <QVariantAnimation>
 #include <QWidget>
 
 #include <chrono>
 
 #include "theme/theme_data.h"
+#include "toolkit/animation.h"
 
 namespace korvi {
 
@@ -25,7 +25,7 @@ class ThemeScope : public QWidget {
   const ThemeData& theme() const { return current_; }
   // The theme a running change ends at.
   const ThemeData& targetTheme() const { return target_; }
-  bool isAnimating() const { return animation_.state() == QAbstractAnimation::Running; }
+  bool isAnimating() const { return animation_.isAnimating(); }
 
   // Animates to `theme`; without `animate` it is shown at once.
   void setTheme(const ThemeData& theme, bool animate = true);
@@ -42,7 +42,7 @@ class ThemeScope : public QWidget {
   ThemeData current_;
   ThemeData from_;
   ThemeData target_;
-  QVariantAnimation animation_;
+  AnimationController animation_{kThemeChangeDuration};
 };
 
 }  // namespace korvi

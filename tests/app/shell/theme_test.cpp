@@ -2,7 +2,6 @@
 // 200 ms change.
 #include <QApplication>
 #include <QDBusVariant>
-#include <QElapsedTimer>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -15,6 +14,7 @@
 #include "providers/theme_mode_provider.h"
 #include "state/provider.h"
 #include "theme/app_theme_dark.h"
+#include "toolkit/animation.h"
 
 namespace korvi {
 namespace {
@@ -64,20 +64,26 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   auto scope = scopeWithStore();
   KorviApp app(*scope, system);
   settle(*scope, app);
-  // On the way, the screen background lies between the two.
-  bool between = false;
-  QObject::connect(&app, &ThemeScope::themeChanged, [&] {
-    const int red = app.theme().screenBackground.red();
-    between = between || (red < 0xF0 && red > 0x0F);
-  });
-  QElapsedTimer clock;
-  clock.start();
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  struct RealClockAgain {
+    ~RealClockAgain() { AnimationClock::setForTesting({}); }
+  } restore;
+
   scope->read(themeModeProvider).set(ThemeMode::dark);
   EXPECT_TRUE(app.isAnimating());
   EXPECT_EQ(app.targetTheme(), AppThemeDark::build());
+  // Halfway, the screen background lies between the two.
+  now = 100;
+  QTRY_VERIFY_WITH_TIMEOUT(app.theme() != ThemeData::light(), 5000);
+  const int red = app.theme().screenBackground.red();
+  EXPECT_LT(red, 0xF0);
+  EXPECT_GT(red, 0x0F);
+  now = 199;
+  QTest::qWait(50);
+  EXPECT_TRUE(app.isAnimating());
+  now = 200;
   QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 5000);
-  EXPECT_TRUE(between);
-  EXPECT_GE(clock.elapsed(), 190);
   EXPECT_EQ(app.theme(), AppThemeDark::build());
 }
 
