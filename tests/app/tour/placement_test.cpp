@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 namespace korvi {
 namespace {
@@ -19,6 +20,9 @@ struct PlacementCase {
   double naturalHeight;
   QRectF expected;
 };
+
+// Test listings name a case, not its bytes.
+void PrintTo(const PlacementCase& c, std::ostream* os) { *os << c.name; }
 
 class CardPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
