@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -33,9 +34,14 @@ class Subscription {
   std::function<void()> cancel_;
 };
 
-// Holds one state and tells its listeners about every change, synchronously and in
-// subscription order. Object states are shared_ptrs and compare by identity; value
-// states (enums, optionals) compare by value: both are just operator==.
+// Holds one state and tells its listeners about every change, in subscription order.
+// Object states are shared_ptrs and compare by identity; value states (enums,
+// optionals) compare by value: both are just operator==.
+//
+// A change published while the listeners hear another one is told once that round
+// has ended, so every listener hears the changes in the order they were made. The
+// held state is always the newest: a listener that reads state() may be ahead of the
+// change it is being told about.
 template <class T>
 class StateNotifier {
  public:
@@ -48,7 +54,7 @@ class StateNotifier {
 
   const T& state() const { return state_; }
 
-  // A listener added during a notification first hears the next one; a listener
+  // A listener added during a notification first hears the next change; a listener
   // removed during a notification is not called any more, not even for this one.
   [[nodiscard]] Subscription listen(Listener listener) {
     auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
@@ -66,14 +72,29 @@ class StateNotifier {
   }
 
  protected:
-  // Publishes when the new state differs from the held one.
+  // Publishes when the new state differs from the held one. Called during a
+  // notification, it sets the state at once and tells the change after the round.
   void setState(T next) {
     if (next == state_) return;
     T previous = std::exchange(state_, std::move(next));
-    const T current = state_;
-    const auto snapshot = *listeners_;
-    for (const auto& entry : snapshot) {
-      if (entry->active) entry->listener(previous, current);
+    pending_.emplace_back(std::move(previous), state_);
+    if (notifying_) return;
+    notifying_ = true;
+    // A throwing listener leaves the notifier usable; the changes not yet told are dropped.
+    struct Reset {
+      StateNotifier* self;
+      ~Reset() {
+        self->notifying_ = false;
+        self->pending_.clear();
+      }
+    } reset{this};
+    while (!pending_.empty()) {
+      const std::pair<T, T> change = std::move(pending_.front());
+      pending_.pop_front();
+      const auto snapshot = *listeners_;
+      for (const auto& entry : snapshot) {
+        if (entry->active) entry->listener(change.first, change.second);
+      }
     }
   }
 
@@ -85,6 +106,8 @@ class StateNotifier {
   using EntryPtr = std::shared_ptr<Entry>;
 
   T state_;
+  std::deque<std::pair<T, T>> pending_;  // changes made during a notification
+  bool notifying_ = false;
   std::shared_ptr<std::vector<EntryPtr>> listeners_ = std::make_shared<std::vector<EntryPtr>>();
 };
 

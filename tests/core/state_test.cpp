@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -93,6 +94,44 @@ TEST(StateNotifierTest, ListenerAddedDuringACallbackHearsOnlyLaterChanges) {
   notifier.setState(1);
   notifier.setState(2);
   EXPECT_EQ(late, std::vector<int>{2});
+}
+
+TEST(StateNotifierTest, APublishDuringANotificationIsToldAfterTheRoundInOrder) {
+  TestNotifier<int> notifier(0);
+  std::vector<std::string> log;  // listener, previous -> current, (held state when told)
+  const auto record = [&](char who, int prev, int next) {
+    log.push_back(std::string(1, who) + ":" + std::to_string(prev) + "->" + std::to_string(next) +
+                  " (" + std::to_string(notifier.state()) + ")");
+  };
+  auto a = notifier.listen([&](int prev, int next) {
+    record('a', prev, next);
+    if (next < 3) notifier.setState(next + 1);  // nested, and nested again in its own round
+  });
+  auto b = notifier.listen([&](int prev, int next) { record('b', prev, next); });
+  notifier.setState(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:0->1 (1)", "b:0->1 (2)", "a:1->2 (2)",
+                                           "b:1->2 (3)", "a:2->3 (3)", "b:2->3 (3)"}));
+
+  // Once the round is over, a publish is told at once again.
+  log.clear();
+  notifier.setState(7);
+  EXPECT_EQ(log, (std::vector<std::string>{"a:3->7 (7)", "b:3->7 (7)"}));
+}
+
+TEST(StateNotifierTest, AThrowingListenerLeavesTheNotifierUsable) {
+  TestNotifier<int> notifier(0);
+  std::vector<int> heard;
+  auto a = notifier.listen([&](int, int next) {
+    if (next == 1) {
+      notifier.setState(2);  // queued, then dropped with the throw
+      throw std::runtime_error("listener failed");
+    }
+  });
+  auto b = notifier.listen([&](int, int next) { heard.push_back(next); });
+  EXPECT_THROW(notifier.setState(1), std::runtime_error);
+  EXPECT_EQ(notifier.state(), 2);
+  notifier.setState(5);
+  EXPECT_EQ(heard, std::vector<int>{5});
 }
 
 struct Counter {
