@@ -28,16 +28,7 @@ class CanvasNotifierTest : public ::testing::Test {
   void load(std::vector<DiagramPtr> diagrams) {
     canvas.loadState(CanvasState::create(makeDiagramList(std::move(diagrams))));
   }
-  int undoSteps() {
-    // Counts by undoing everything and redoing it again.
-    int steps = 0;
-    while (canvas.canUndo()) {
-      canvas.undo();
-      ++steps;
-    }
-    for (int i = 0; i < steps; ++i) canvas.redo();
-    return steps;
-  }
+  int undoSteps() { return testing::undoSteps(canvas); }
 
   std::optional<ViewInfo> view = ViewInfo{400, 1};  // logical width 400: new diagrams 320 wide
   CanvasNotifier canvas;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "models/canvas_state.h"
+#include "providers/canvas_provider.h"
 #include "state/platform.h"
 
 namespace korvi::testing {
@@ -43,6 +44,17 @@ struct FakeMeasurer {
 
 inline ViewMetrics logicalWidth(double width, double ratio = 1) {
   return [=] { return std::optional<ViewInfo>(ViewInfo{width * ratio, ratio}); };
+}
+
+// The undo steps the holder keeps: counted by undoing everything and redoing it again.
+inline int undoSteps(CanvasNotifier& canvas) {
+  int steps = 0;
+  while (canvas.canUndo()) {
+    canvas.undo();
+    ++steps;
+  }
+  for (int i = 0; i < steps; ++i) canvas.redo();
+  return steps;
 }
 
 }  // namespace korvi::testing
