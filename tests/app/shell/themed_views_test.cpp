@@ -3,16 +3,11 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QMouseEvent>
-#include <QTemporaryDir>
 #include <QTest>
-#include <QVBoxLayout>
 #include <gtest/gtest.h>
 
-#include "main.h"
+#include "hosted_editor.h"
 #include "on_screen.h"
-#include "platform/qt_platform.h"
-#include "platform/settings_preference_store.h"
-#include "platform/system_color_scheme.h"
 #include "providers/canvas_provider.h"
 #include "providers/theme_mode_provider.h"
 #include "providers/ui_state_provider.h"
@@ -33,50 +28,35 @@ using namespace korvi::testing;
 
 std::string hex(QRgb c) { return QString::number(c, 16).toUpper().toStdString(); }
 
-// The editor as the engine hosts it: the application root inside a window of
-// its own, so the window's overlay lies outside the theme scope.
 class ThemedViews : public ::testing::Test {
  protected:
   void SetUp() override {
     AnimationClock::setForTesting([this] { return now; });
-    ASSERT_TRUE(dir.isValid());
-    scope = std::make_unique<ProviderScope>(makeQtPlatform(
-        &window, std::make_shared<SettingsPreferenceStore>(dir.filePath("prefs.ini"))));
-    app = new KorviApp(*scope, system);
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(app);
-    window.resize(1200, 800);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    bool loaded = false;
-    scope->read(themeModeProvider).load([&] { loaded = true; });
-    QTRY_VERIFY(loaded);
-    std::string id = scope->read(canvasProvider).state()->diagrams()->front()->id();
-    scope->read(canvasProvider).addElement(InsertPosition{id}, KorviElement::create("Anweisung", KorviElementType::instruction), kMaxElements);
+    ASSERT_TRUE(editor.show());
+    ProviderScope& scope = *editor.scope;
+    const std::string id = scope.read(canvasProvider).state()->diagrams()->front()->id();
+    scope.read(canvasProvider)
+        .addElement(InsertPosition{id, std::nullopt, InsertBranch::root, 0},
+                    KorviElement::create("Anweisung", KorviElementType::instruction),
+                    kMaxElements);
     LayoutItem::flushLayout();
   }
-  void TearDown() override {
-    delete app;
-    AnimationClock::setForTesting({});
-  }
+  void TearDown() override { AnimationClock::setForTesting({}); }
 
   // Shows the theme of `mode`, the desktop dark or not, with the change run to its end.
   void showTheme(ThemeMode mode, bool desktopDark = false) {
     system.setPortalValue(QVariant::fromValue(desktopDark ? 1u : 0u));
-    scope->read(themeModeProvider).set(mode);
+    editor.scope->read(themeModeProvider).set(mode);
     now += 1000;
-    QTRY_VERIFY(!app->isAnimating());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.app->isAnimating(); }));
   }
 
-  KorviCanvasState* canvas() const { return static_cast<KorviCanvasState*>(app->home()->canvas()); }
-  TitleBarState* titleBar() const {
-    return canvas()->framesInDrawingOrder().front()->titleBar();
+  KorviCanvasState* canvas() const {
+    return static_cast<KorviCanvasState*>(editor.app->home()->canvas());
   }
+  TitleBarState* titleBar() const { return canvas()->framesInDrawingOrder().front()->titleBar(); }
   // A point of the title bar, in the canvas viewport.
-  QPoint onTitleBar(QPointF at) const {
-    return canvas()->mapFromScene(titleBar()->mapToScene(at));
-  }
+  QPoint onTitleBar(QPointF at) const { return canvas()->mapFromScene(titleBar()->mapToScene(at)); }
   void click(QPoint at, Qt::MouseButton button) {
     QWidget* viewport = canvas()->viewport();
     for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
@@ -100,10 +80,8 @@ class ThemedViews : public ::testing::Test {
 
   double now = 0;
   SystemColorScheme system;
-  QTemporaryDir dir;
-  QWidget window;
-  std::unique_ptr<ProviderScope> scope;
-  KorviApp* app = nullptr;
+  HostedEditor editor{system};
+  QWidget& window = editor.window;
 };
 
 constexpr QRgb kLightCard = 0xFFF8F9FF, kLightText = 0xFF191C20;
@@ -164,7 +142,7 @@ TEST_F(ThemedViews, MenusTakeTheirColoursFromTheThemeShown) {
 }
 
 TEST_F(ThemedViews, NoticesTakeTheThemesInverseColoursAndFollowItsChanges) {
-  auto* toolbar = static_cast<ToolbarWidget*>(app->home()->toolbar());
+  auto* toolbar = static_cast<ToolbarWidget*>(editor.app->home()->toolbar());
   struct Case {
     const char* name;
     ThemeMode mode;
@@ -179,11 +157,11 @@ TEST_F(ThemedViews, NoticesTakeTheThemesInverseColoursAndFollowItsChanges) {
     SCOPED_TRACE(c.name);
     if (c.newNotice) {
       now += NoticeHost::kDuration.count();
-      QTRY_VERIFY(NoticeHost::of(toolbar)->currentText().isEmpty());
+      ASSERT_TRUE(QTest::qWaitFor([&] { return NoticeHost::of(toolbar)->currentText().isEmpty(); }));
     }
     showTheme(c.mode);
     if (c.newNotice) {
-      scope->read(uiStateProvider).clearSelection();
+      editor.scope->read(uiStateProvider).clearSelection();
       toolbar->copyToClipboard();  // with nothing selected: a notice
     }
     ASSERT_FALSE(NoticeHost::of(toolbar)->currentText().isEmpty());

@@ -62,9 +62,9 @@ TEST_F(Notices, WaitTheirTurnAtTheBottomForFourSecondsEach) {
   QTest::qWait(50);
   EXPECT_EQ(host->currentText(), QStringLiteral("In Zwischenablage kopiert."));
   advance(10);
-  QTRY_COMPARE(host->currentText(), QStringLiteral("Fehler beim Kopieren."));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText() == QStringLiteral("Fehler beim Kopieren."); }));
   advance(4000);
-  QTRY_VERIFY(host->currentText().isEmpty());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText().isEmpty(); }));
   EXPECT_TRUE(barGone());
   EXPECT_FALSE(OverlayLayer::of(&window)->isVisible());
 }
@@ -76,7 +76,7 @@ TEST_F(Notices, EachNoticeAfterTheLastHasEndedIsOnScreen) {
     showNotice(content, QString::fromUtf8(text));
     EXPECT_TRUE(barShown()) << text;
     advance(NoticeHost::kDuration.count());
-    QTRY_VERIFY(host->currentText().isEmpty());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText().isEmpty(); }));
     EXPECT_TRUE(barGone()) << text;
   }
 }
