@@ -78,7 +78,8 @@ void NoticeHost::placeAtBottom() {
   const LaidOutText text(current_, style_.text, std::max(0.0, overlay->width() - 2 * kPaddingH));
   const double textHeight = text.lineCount() * lineBox();
   // To the nearest pixel: a 14 px line of 1.43 keeps the bar 48 high.
-  const int height = static_cast<int>(std::lround(std::max(kMinHeight, textHeight + 2 * kPaddingV)));
+  const int height =
+      static_cast<int>(std::lround(std::max(kMinHeight, textHeight + 2 * kPaddingV)));
   setGeometry(0, overlay->height() - height, overlay->width(), height);
 }
 

@@ -180,7 +180,8 @@ void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   painter->fillRect(bar, QColor::fromRgba(isEditing_ ? (dark ? kEditingFillDark : kEditingFill) : kFill));
   // The open editor's text follows a theme change too.
   const QColor editingText = QColor::fromRgba(dark ? kEditingTitleColorDark : kTitleColor);
-  if (isEditing_ && editor_->defaultTextColor() != editingText) editor_->setDefaultTextColor(editingText);
+  if (isEditing_ && editor_->defaultTextColor() != editingText)
+    editor_->setDefaultTextColor(editingText);
   painter->fillRect(QRectF(0, bar.height() - 1, bar.width(), 1), QColor::fromRgba(kLine));
   if (isEditing_) return;
 

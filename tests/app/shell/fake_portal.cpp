@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
       settings.scheme = static_cast<uint>(input[i] - '0');
       QDBusMessage signal =
           QDBusMessage::createSignal(kPath, kInterface, QStringLiteral("SettingChanged"));
-      signal << kNamespace << kKey << QVariant::fromValue(QDBusVariant(QVariant::fromValue(settings.scheme)));
+      signal << kNamespace << kKey
+             << QVariant::fromValue(QDBusVariant(QVariant::fromValue(settings.scheme)));
       bus.send(signal);
     }
   });

@@ -116,7 +116,9 @@ TEST_F(ThemedViews, MenusTakeTheirColoursFromTheThemeShown) {
     switch (c.menu) {
       case Menu::canvas: click(QPoint(700, 500), Qt::RightButton); break;
       case Menu::diagram: click(onTitleBar({200, 14}), Qt::RightButton); break;
-      case Menu::block: click(onTitleBar({200, TitleBarState::kHeight + 15}), Qt::RightButton); break;
+      case Menu::block:  // on the block below the bar
+        click(onTitleBar({200, TitleBarState::kHeight + 15}), Qt::RightButton);
+        break;
     }
     ContextMenuOverlay* menu = openMenu();
     ASSERT_NE(menu, nullptr);
@@ -125,16 +127,15 @@ TEST_F(ThemedViews, MenusTakeTheirColoursFromTheThemeShown) {
     const QPoint probe = (menu->cardRect().topRight() + QPointF(-6, 20)).toPoint();
     const QImage shot = shownWith(probe, c.card);
     EXPECT_EQ(hex(shot.pixel(probe)), hex(c.card));
-    auto iconOf = [&](int row) {
+    // A row's ink, from the solid parts of its 18 px icon (the label has the same).
+    auto inkOfRow = [&](int row) {
       const QRectF r = menu->rowRect(row);
-      return QRect(int(r.left() + 16), int(r.center().y() - 9), 18, 18);
+      return inkIn(shot, QRect(int(r.left() + 16), int(r.center().y() - 9), 18, 18), c.card);
     };
-    EXPECT_LE(channelDistance(inkIn(shot, iconOf(0), c.card), c.ink), 2)
-        << hex(inkIn(shot, iconOf(0), c.card));
+    EXPECT_LE(channelDistance(inkOfRow(0), c.ink), 2) << hex(inkOfRow(0));
     if (c.disabledInk) {
-      EXPECT_LE(channelDistance(inkIn(shot, iconOf(c.menu == Menu::block ? 2 : 1), c.card),
-                                *c.disabledInk), 2)
-          << hex(inkIn(shot, iconOf(c.menu == Menu::block ? 2 : 1), c.card));
+      const QRgb ink = inkOfRow(c.menu == Menu::block ? 2 : 1);
+      EXPECT_LE(channelDistance(ink, *c.disabledInk), 2) << hex(ink);
     }
     menu->close();
     QCoreApplication::processEvents();
@@ -157,7 +158,8 @@ TEST_F(ThemedViews, NoticesTakeTheThemesInverseColoursAndFollowItsChanges) {
     SCOPED_TRACE(c.name);
     if (c.newNotice) {
       now += NoticeHost::kDuration.count();
-      ASSERT_TRUE(QTest::qWaitFor([&] { return NoticeHost::of(toolbar)->currentText().isEmpty(); }));
+      NoticeHost* host = NoticeHost::of(toolbar);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText().isEmpty(); }));
     }
     showTheme(c.mode);
     if (c.newNotice) {

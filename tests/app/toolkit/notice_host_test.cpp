@@ -62,7 +62,7 @@ TEST_F(Notices, WaitTheirTurnAtTheBottomForFourSecondsEach) {
   QTest::qWait(50);
   EXPECT_EQ(host->currentText(), QStringLiteral("In Zwischenablage kopiert."));
   advance(10);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText() == QStringLiteral("Fehler beim Kopieren."); }));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText() == "Fehler beim Kopieren."; }));
   advance(4000);
   ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText().isEmpty(); }));
   EXPECT_TRUE(barGone());
