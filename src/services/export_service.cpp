@@ -202,10 +202,9 @@ void ExportService::useEngine(const KorviModuleBinding& binding) {
       else
         (*answer)(codec::Bytes(data, data + size));
     };
-    if (!send(messenger, channel.c_str(), message.data(), message.size(), onReply, pending)) {
-      std::unique_ptr<Reply> answer(pending);
-      (*answer)(std::nullopt);
-    }
+    // The engine calls onReply exactly once, also when no handler listens (then
+    // send returns false): `pending` is freed there and only there.
+    send(messenger, channel.c_str(), message.data(), message.size(), onReply, pending);
   });
 }
 

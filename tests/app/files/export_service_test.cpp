@@ -43,7 +43,10 @@ struct ClipboardHandler {
   static bool send(KorviModuleMessengerRef messenger, const char* channel, const uint8_t* message,
                    size_t size, KorviModuleBinaryReply reply, void* userData) {
     auto* self = reinterpret_cast<ClipboardHandler*>(messenger);
-    if (std::string(channel) != kClipboardImageChannel) return false;
+    if (std::string(channel) != kClipboardImageChannel) {
+      reply(nullptr, 0, userData);  // no handler: an empty reply at once, as the engine gives
+      return false;
+    }
     ++self->calls;
     const auto call = codec::decodeMethodCall(message, size);
     codec::Bytes answer = codec::encodeError("bad_call", "undecodable");
