@@ -4,6 +4,7 @@
 
 #include "providers/canvas_provider.h"
 #include "providers/element_tree_ops.h"
+#include "deep_document.h"
 #include "stack_probe.h"
 #include "test_support.h"
 
@@ -11,46 +12,6 @@ namespace korvi {
 namespace {
 
 using namespace korvi::testing;
-
-// What a Windows main thread may have; the walks must leave most of it to their
-// callers. Sanitized and unoptimised builds get proportionally more.
-constexpr std::size_t kSmallStack = (kLargeFrames ? 8 : 1) << 20;
-constexpr std::size_t kBudget = kLargeFrames ? kSmallStack : kSmallStack / 3;
-
-// A chain as deep as documents may nest, through loop bodies and both branches.
-struct DeepDocument {
-  ElementPtr top, deepest;
-  CanvasStatePtr state;
-  std::string text;
-
-  DeepDocument() {
-    deepest = instruction("unten angekommen");
-    ElementPtr chain = deepest;
-    for (int level = kMaxElementDepth - 1; level >= 1; --level) {
-      const auto inner = list({chain});
-      switch (level % 3) {
-        case 0:
-          chain = block(T::loopWhile, "solange x", {.children = inner});
-          break;
-        case 1:
-          chain = block(T::alternative, "wenn y", {.falseBranch = inner, .customTrueWidth = 90.0});
-          break;
-        default:
-          chain = block(T::alternative, "wenn z", {.trueBranch = inner});
-      }
-    }
-    top = chain;
-    state = CanvasState::create(
-        makeDiagramList({DiagramModel::create({0, 0}, 1, 400, {.children = list({top})})}));
-    text = state->toJson().dump(2);
-  }
-  const DiagramPtr& diagram() const { return state->diagrams()->at(0); }
-};
-
-const DeepDocument& deepDocument() {
-  static const DeepDocument document;
-  return document;
-}
 
 TEST(DeepDocumentTest, EveryWalkAtTheDepthBoundFitsASmallStack) {
   const DeepDocument& doc = deepDocument();
@@ -89,13 +50,13 @@ TEST(DeepDocumentTest, EveryWalkAtTheDepthBoundFitsASmallStack) {
     walk();  // the main thread's own stack
     const std::size_t used = stackBytesUsed(kSmallStack, walk);
     RecordProperty(name, std::to_string(used));  // bytes, in the test report
-    EXPECT_LE(used, kBudget);
+    EXPECT_LE(used, kStackBudget);
   }
   // The last reference to a deep tree frees it level by level.
   ElementPtr copy = doc.top->deepCopy();
   const std::size_t used = stackBytesUsed(kSmallStack, [&] { copy.reset(); });
   RecordProperty("free", std::to_string(used));
-  EXPECT_LE(used, kBudget);
+  EXPECT_LE(used, kStackBudget);
 }
 
 }  // namespace
