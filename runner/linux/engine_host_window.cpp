@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 #include <utility>
 
@@ -18,9 +19,26 @@ EngineHostWindow::~EngineHostWindow() { teardown(); }
 bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size) {
   teardown();
   setWindowTitle(title);
-  // Qt places and sizes top-level windows in logical pixels and scales itself.
-  setGeometry(QRect(origin, size));
+  // Origin and size are the whole window's, frame and title bar included, in
+  // logical pixels (Qt scales them). A move places the frame; the client area is
+  // made smaller by the frame once the window manager has put one around it.
+  move(origin);
+  resize(size);
+  frameSize_ = size;
   return afterCreate();
+}
+
+bool EngineHostWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  if (frameSize_.isValid() && windowHandle() != nullptr &&
+      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+    const QMargins frame = windowHandle()->frameMargins();
+    if (!frame.isNull()) {
+      resize(frameSize_.shrunkBy(frame));
+      frameSize_ = QSize();
+    }
+  }
+  return handled;
 }
 
 bool EngineHostWindow::afterCreate() {

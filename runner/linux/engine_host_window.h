@@ -17,11 +17,12 @@ class EngineHostWindow : public QWidget {
   explicit EngineHostWindow(EngineProject project);
   ~EngineHostWindow() override;
 
-  // Creates the window hidden, at origin with size in logical pixels, and the
-  // engine in it. False when the engine or its view cannot be created.
+  // Creates the window hidden, its frame at origin with size in logical pixels,
+  // and the engine in it. False when the engine or its view cannot be created.
   bool open(const QString& title, QPoint origin, QSize size);
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -31,6 +32,8 @@ class EngineHostWindow : public QWidget {
 
   EngineProject project_;
   KorviViewControllerRef viewController_ = nullptr;
+  // The whole window's size, until the client area has been fitted to its frame.
+  QSize frameSize_;
 };
 
 #endif  // KORVI_RUNNER_ENGINE_HOST_WINDOW_H_
