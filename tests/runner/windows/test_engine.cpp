@@ -390,7 +390,8 @@ FARPROC WINAPI TestGetProcAddress(HMODULE module, LPCSTR name) {
       std::strcmp(name, "EnableNonClientDpiScaling") == 0) {
     g_realEnableNonClientDpiScaling =
         reinterpret_cast<EnableNonClientDpiScalingFn>(reinterpret_cast<void (*)()>(found));
-    return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(&LoggedEnableNonClientDpiScaling));
+    return reinterpret_cast<FARPROC>(
+        reinterpret_cast<void (*)()>(&LoggedEnableNonClientDpiScaling));
   }
   return found;
 }
@@ -471,16 +472,19 @@ bool ConsoleText(std::wstring* text) {
   return ok;
 }
 
+template <typename Fn>
+Fn Lookup(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
 // Writes line to stdout (1) or stderr (2) of the C runtime crt, here the runner's.
 void WriteThrough(HMODULE crt, int stream, const char* line) {
   using IobFn = FILE*(__cdecl*)();
   using PutsFn = int(__cdecl*)(const char*, FILE*);
   using FlushFn = int(__cdecl*)(FILE*);
-  auto iob = reinterpret_cast<IobFn>(
-      reinterpret_cast<void (*)()>(::GetProcAddress(crt, "__iob_func")));
-  auto puts = reinterpret_cast<PutsFn>(reinterpret_cast<void (*)()>(::GetProcAddress(crt, "fputs")));
-  auto flush =
-      reinterpret_cast<FlushFn>(reinterpret_cast<void (*)()>(::GetProcAddress(crt, "fflush")));
+  auto iob = Lookup<IobFn>(crt, "__iob_func");
+  auto puts = Lookup<PutsFn>(crt, "fputs");
+  auto flush = Lookup<FlushFn>(crt, "fflush");
   if (iob == nullptr || puts == nullptr || flush == nullptr) {
     return;
   }
