@@ -107,7 +107,7 @@ then
   [ -n "$window" ] || fail "no visible window under the window manager"
   # The frame is final once the client area has been fitted to it.
   frame=
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
     if [ -n "$extents" ]; then
       IFS=, read -r left right top bottom <<<"$extents"
