@@ -30,15 +30,17 @@ bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size) {
 
 bool EngineHostWindow::event(QEvent* event) {
   const bool handled = QWidget::event(event);
-  if (frameSize_.isValid() && windowHandle() != nullptr &&
-      (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
-    const QMargins frame = windowHandle()->frameMargins();
-    if (!frame.isNull()) {
-      resize(frameSize_.shrunkBy(frame));
-      frameSize_ = QSize();
-    }
-  }
+  // A window manager reports its frame some time after the window was shown.
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) fitToFrame();
   return handled;
+}
+
+void EngineHostWindow::fitToFrame() {
+  if (!frameSize_.isValid() || !isVisible() || windowHandle() == nullptr) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  resize(frameSize_.shrunkBy(frame));
+  frameSize_ = QSize();
 }
 
 bool EngineHostWindow::afterCreate() {
@@ -63,7 +65,11 @@ bool EngineHostWindow::afterCreate() {
   return true;
 }
 
-void EngineHostWindow::reveal(void* window) { static_cast<EngineHostWindow*>(window)->showNormal(); }
+void EngineHostWindow::reveal(void* window) {
+  auto* self = static_cast<EngineHostWindow*>(window);
+  self->showNormal();
+  self->fitToFrame();
+}
 
 void EngineHostWindow::closeEvent(QCloseEvent* event) {
   // The view controller goes before the event loop ends.

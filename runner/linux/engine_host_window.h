@@ -28,6 +28,9 @@ class EngineHostWindow : public QWidget {
  private:
   bool afterCreate();
   void teardown();
+  // Makes the whole window, frame included, as large as open asked, once the
+  // frame is known.
+  void fitToFrame();
   static void reveal(void* window);
 
   EngineProject project_;
