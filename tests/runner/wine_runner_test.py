@@ -157,11 +157,12 @@ class Wine:
         self.wine("reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
 
     def run_runner(self, command_line="korvi_designer.exe", dpi=96, light_theme=None, modes=(),
-                   program="korvi_designer.exe", cwd=None, while_running=None, **engine):
+                   cwd=None, while_running=None, **engine):
         """Starts the runner through the launcher with exactly this command line, at
         this display DPI and with "AppsUseLightTheme" as given (None: absent, a
         number: a DWORD, a text: a string value).
         modes: the launcher's modes (console, detached, debugger).
+        cwd: the folder of the runner to start (default: the cross build's).
         while_running: called with the log's path while the runner runs.
         engine: settings of the test engine (fail, claim, after_frame, ...).
         Returns the runner's whole exit code and the log."""
@@ -175,7 +176,7 @@ class Wine:
             env["KORVI_TEST_ENGINE_" + name.upper()] = str(value)
         arguments = ["wine", os.path.join(self.bin_dir, "korvi_launch.exe"),
                      *launcher_settings(dpi, light_theme), *("--" + mode for mode in modes),
-                     program, command_line]
+                     "korvi_designer.exe", command_line]
         with tempfile.TemporaryFile() as out:
             process = subprocess.Popen(arguments, env=env, cwd=cwd or self.bin_dir, stdout=out,
                                        stderr=subprocess.STDOUT)
