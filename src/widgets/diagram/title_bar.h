@@ -42,6 +42,8 @@ class TitleEditor : public TextFieldItem {
   std::function<void()> onFocusLost;
   std::function<void()> onKeyHandled;  // after any other key: the cursor may have moved
 
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
  protected:
   bool sceneEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
