@@ -221,7 +221,11 @@ void SidebarTileState::moveFeedback(QPoint globalPosition) {
 }
 
 void SidebarTileState::finishDrag() {
-  delete feedback_.data();
+  if (feedback_) {
+    const QRect covered(feedback_->parentWidget()->mapTo(window(), feedback_->pos()), feedback_->size());
+    delete feedback_.data();
+    window()->update(covered);
+  }
   // Also after a drop: the drop zone ends the drag itself, a repeat changes nothing.
   scope_.read(uiStateProvider).endSidebarDrag();
   update();
