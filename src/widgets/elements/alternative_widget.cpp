@@ -11,7 +11,6 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -54,10 +53,19 @@ double lineHeightFor(double textScale) {
   return LaidOutText(QStringLiteral("Ag"), headerStyle(textScale)).height();
 }
 
+// Words are what lies between runs of white space, Unicode's as well as
+// ASCII's: a no-break or a thin space separates words too.
 std::vector<QString> wordsOf(const QString& text) {
-  static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
   std::vector<QString> words;
-  for (const QString& word : text.split(whiteSpace, Qt::SkipEmptyParts)) words.push_back(word);
+  qsizetype start = -1;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) {
+      if (start < 0) start = i;
+    } else if (start >= 0) {
+      words.push_back(text.mid(start, i - start));
+      start = -1;
+    }
+  }
   return words;
 }
 
@@ -410,9 +418,9 @@ class AltEditorBox : public LayoutItem {
   QSizeF performLayout(const BoxConstraints& constraints) override {
     const double width = constraints.maxWidth;
     const double inset = bordered_ ? kBorderHalf : 0.0;
+    // The editor fills the slot; text beyond it stays inside the editor's box.
     if (editor_) {
-      editor_->layout(BoxConstraints{std::max(0.0, width - 2 * inset), std::max(0.0, width - 2 * inset), 0,
-                                     std::max(0.0, height_ - 2 * inset)});
+      editor_->layout(BoxConstraints::tightFor(std::max(0.0, width - 2 * inset), std::max(0.0, height_ - 2 * inset)));
       editor_->setPos(inset, inset);
     }
     return {width, height_};
@@ -597,7 +605,7 @@ void AlternativeWidgetState::buildParts() {
       UIStateNotifier& ui = scope_.read(uiStateProvider);
       divider_->setVisible(ui.state()->isDraggingFromSidebar());
       uiSubscription_ = ui.listen([this](const UIStatePtr& previous, const UIStatePtr& current) {
-        onUiState(previous && previous->isDraggingFromSidebar(), current->isDraggingFromSidebar());
+        onUiState(previous && previous->isDraggingFromSidebar(), *current);
       });
       // Captured images never show the handle.
       handle_->setVisible(!exportingNotifier().value());
@@ -680,9 +688,15 @@ void AlternativeWidgetState::setHoveredBranch(std::optional<InsertBranch> branch
   markNeedsLayout();
 }
 
-void AlternativeWidgetState::onUiState(bool wasDragging, bool isDragging) {
+void AlternativeWidgetState::onUiState(bool wasDragging, const UIState& current) {
+  const bool isDragging = current.isDraggingFromSidebar();
   if (divider_) divider_->setVisible(isDragging);
-  if (wasDragging && !isDragging && hoveredBranch_) setHoveredBranch(std::nullopt);
+  if (!hoveredBranch_) return;
+  // The zones go without telling their leave (a paste, Escape, another
+  // selection): the emphasis goes with them.
+  const bool zonesShown = (current.isPasteMode() || isDragging) &&
+                          current.selectedDiagramId() == config_.diagramId;
+  if ((wasDragging && !isDragging) || !zonesShown) setHoveredBranch(std::nullopt);
 }
 
 void AlternativeWidgetState::startSplitDrag() {
