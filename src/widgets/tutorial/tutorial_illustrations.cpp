@@ -217,9 +217,9 @@ std::vector<MenuRow> menuRows() {
   auto row = [](const char* icon, const QString& label, std::optional<QRgb> color = {}) {
     return MenuRow{QString::fromLatin1(icon), label, argb(color.value_or(kMenuText))};
   };
-  return {row("content_copy", QStringLiteral("Kopieren")),
-          row("content_cut", QStringLiteral("Ausschneiden")),
-          row("delete_outline", QStringLiteral("Löschen"), kDeleteRed)};
+  return {row("outlined:content_copy", QStringLiteral("Kopieren")),
+          row("outlined:content_cut", QStringLiteral("Ausschneiden")),
+          row("outlined:delete", QStringLiteral("Löschen"), kDeleteRed)};
 }
 
 QSizeF menuPanelSize() {
@@ -446,7 +446,10 @@ void TutorialResizeIllustration::paintEvent(QPaintEvent*) {
   p.setPen(QPen(handleBorder, 1));
   p.setBrush(argb(kChipFill));
   p.drawRoundedRect(handle.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-  drawCentred(&p, QStringLiteral("∥"), styleOf(12, kStrokeBlue), handle);
+  // Roboto has no "∥"; a fallback font would differ from machine to machine.
+  TextStyle parallel = styleOf(12, kStrokeBlue);
+  parallel.family = signFontFamily();
+  drawCentred(&p, QStringLiteral("∥"), parallel, handle);
 }
 
 }  // namespace korvi

@@ -1,5 +1,7 @@
 #include "editing_fixture.h"
 
+#include "toolkit/animation.h"
+#include "toolkit/gesture_recognizer.h"
 #include "widgets/elements/drop_zone.h"
 #include "widgets/elements/element_context_menu.h"
 #include "widgets/elements/loop_widgets.h"
@@ -44,7 +46,7 @@ TEST_F(ElementMenuTest, ItemsAndWhereTheCardOpens) {
   const std::vector<MenuItem> items = ElementContextMenu{{}, {}, [] {}, [] {}, {}, [] {}}.items();
   ASSERT_EQ(items.size(), 5u);
   const char* labels[] = {"Kopieren", "Ausschneiden", "Einfügen", "", "Löschen"};
-  const char* icons[] = {"content_copy", "content_cut", "content_paste", "", "delete_outline"};
+  const char* icons[] = {"content_copy", "content_cut", "content_paste", "", "outlined:delete"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(items[i].label, QString::fromUtf8(labels[i]));
     EXPECT_EQ(items[i].icon, QString::fromUtf8(icons[i]));
@@ -125,6 +127,25 @@ TEST_F(ElementMenuTest, ASecondaryClickBeneathAnOpenMenuOpensASecondOne) {
   choose(second, kCopy);
   EXPECT_EQ(openMenus(), 1);
   EXPECT_EQ(clipboard().state()->copiedElements()->front()->text(), "drüben");
+}
+
+TEST_F(ElementMenuTest, ALongPressBeneathAnOpenMenuOpensASecondOne) {
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  ContextMenuOverlay* first = menuOf(0, 0);
+  ASSERT_NE(first, nullptr);
+  ElementRendererState& other = blockView(1, 0);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, viewportPoint(other, {10, 10}));
+  now += 900;
+  GestureRecognizer::tickLongPresses();
+  EXPECT_EQ(openMenus(), 2);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, viewportPoint(other, {10, 10}));
+  QCoreApplication::processEvents();
+  // The release is no tap: both menus stay, and the block opened no editor.
+  EXPECT_EQ(openMenus(), 2);
+  EXPECT_TRUE(first->isOpen());
+  EXPECT_FALSE(editing(1, 0).isEditing());
+  AnimationClock::setForTesting({});
 }
 
 TEST_F(ElementMenuTest, SecondaryClickDuringAnEdit) {

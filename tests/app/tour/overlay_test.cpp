@@ -195,6 +195,12 @@ TEST(TourSteps, TitlesTargetsAndMendedTexts) {
   EXPECT_TRUE(steps[0].body.contains("Nassi-Shneiderman"));
   // Nothing promises a click on a tile or automatic saving.
   EXPECT_FALSE(steps[1].body.contains("Ein Klick"));
+  // With the click sentence gone, the drag sentence names what it drags.
+  EXPECT_EQ(steps[1].body,
+            QString::fromUtf8("Hier findest du die vier Bausteine: Anweisung, Schleife, "
+                              "Alternative und Funktionsaufruf. Per Drag & Drop ziehst du einen "
+                              "Baustein an eine beliebige Stelle \u2013 die blau blinkende Linie "
+                              "zeigt dabei die Einfügeposition."));
   EXPECT_TRUE(steps[8].body.endsWith("direkt in die Zwischenablage."));
   EXPECT_FALSE(steps[8].body.contains("Browser"));
 }
