@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -447,9 +448,19 @@ void TutorialResizeIllustration::paintEvent(QPaintEvent*) {
   p.setBrush(argb(kChipFill));
   p.drawRoundedRect(handle.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
   // Roboto has no "∥"; a fallback font would differ from machine to machine.
+  // Its two strokes, each under a pixel wide, stay apart only when the first
+  // starts on a device pixel, so the centred sign is moved by under half a pixel.
   TextStyle parallel = styleOf(12, kStrokeBlue);
   parallel.family = signFontFamily();
-  drawCentred(&p, QStringLiteral("∥"), parallel, handle);
+  const QString sign = QStringLiteral("∥");
+  const LaidOutText laid(sign, parallel);
+  const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QRawFont raw = QRawFont::fromFont(fontFor(parallel));
+  const QList<quint32> glyphs = raw.glyphIndexesForString(sign);
+  const double inkLeft = glyphs.isEmpty() ? 0.0 : raw.pathForGlyph(glyphs.front()).boundingRect().left();
+  const double x = handle.center().x() - laid.width() / 2;
+  const double snapped = std::round((x + inkLeft) * ratio) / ratio - inkLeft;
+  laid.paint(&p, QPointF(snapped, handle.center().y() - laid.height() / 2));
 }
 
 }  // namespace korvi

@@ -241,5 +241,26 @@ TEST(TourIllustrations, FixedSizesAndTheFalseLabelFromTheRightEdge) {
   }
 }
 
+TEST(TourIllustrations, TheWidthHandleShowsTwoSeparateStrokes) {
+  // "∥" at 12 px: across the handle's middle row, two dark runs with a light gap.
+  TutorialResizeIllustration illustration;
+  illustration.resize(illustration.sizeHint());
+  const QImage image = illustration.grab().toImage();
+  const QRectF handle = illustration.handleRect();
+  const int y = static_cast<int>(handle.center().y());
+  int runs = 0;
+  bool inRun = false;
+  int darkest = 255;
+  for (int x = static_cast<int>(handle.left()) + 2; x < static_cast<int>(handle.right()) - 2; ++x) {
+    const int red = qRed(image.pixel(x, y));
+    darkest = std::min(darkest, red);
+    const bool dark = red < 150;
+    if (dark && !inRun) ++runs;
+    inRun = dark;
+  }
+  EXPECT_EQ(runs, 2);
+  EXPECT_LT(darkest, 90);  // strokes in the handle's blue, not a pale bar
+}
+
 }  // namespace
 }  // namespace korvi
