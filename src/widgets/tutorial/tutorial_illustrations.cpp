@@ -393,6 +393,12 @@ QRectF TutorialResizeIllustration::sketchRect() const {
   return {0, (height() - h) / 2, static_cast<double>(kSketchWidth), h};
 }
 
+TextStyle TutorialResizeIllustration::signStyle() {
+  TextStyle style = styleOf(12, kStrokeBlue);
+  style.family = signFontFamily();
+  return style;
+}
+
 QRectF TutorialResizeIllustration::handleRect() const {
   return {static_cast<double>(kSketchWidth + kGap), (height() - kHandleHeight) / 2.0,
           static_cast<double>(kHandleWidth), static_cast<double>(kHandleHeight)};
@@ -450,8 +456,7 @@ void TutorialResizeIllustration::paintEvent(QPaintEvent*) {
   // Roboto has no "∥"; a fallback font would differ from machine to machine.
   // Its two strokes, each under a pixel wide, stay apart only when the first
   // starts on a device pixel, so the centred sign is moved by under half a pixel.
-  TextStyle parallel = styleOf(12, kStrokeBlue);
-  parallel.family = signFontFamily();
+  const TextStyle parallel = signStyle();
   const QString sign = QStringLiteral("∥");
   const LaidOutText laid(sign, parallel);
   const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;

@@ -126,8 +126,12 @@ TEST_F(CanvasMenuTest, SecondaryClickWhileEditingOpensNoMenuButALongPressDoes) {
   ui().startEditingElement();
   click(kEmptySpot, Qt::RightButton);
   EXPECT_EQ(openMenu(), nullptr);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   press(kEmptySpot);
-  QTest::qWait(650);
+  now += GestureRecognizer::kLongPressDuration.count();
+  GestureRecognizer::tickLongPresses();
+  AnimationClock::setForTesting({});
   EXPECT_NE(openMenu(), nullptr);
   release(kEmptySpot);
 }

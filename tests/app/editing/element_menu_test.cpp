@@ -130,10 +130,10 @@ TEST_F(ElementMenuTest, ASecondaryClickBeneathAnOpenMenuOpensASecondOne) {
 }
 
 TEST_F(ElementMenuTest, ALongPressBeneathAnOpenMenuOpensASecondOne) {
-  double now = 0;
-  AnimationClock::setForTesting([&] { return now; });
   ContextMenuOverlay* first = menuOf(0, 0);
   ASSERT_NE(first, nullptr);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   ElementRendererState& other = blockView(1, 0);
   QTest::mousePress(view->viewport(), Qt::LeftButton, {}, viewportPoint(other, {10, 10}));
   now += 900;
@@ -167,8 +167,12 @@ TEST_F(ElementMenuTest, SecondaryClickDuringAnEdit) {
 TEST_F(ElementMenuTest, ALongPressOpensTheMenuEvenWhileAnEditIsOpen) {
   ElementEditing& touch = openByTouch(0, 0);
   ElementRendererState& target = blockView(1, 0);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   QTest::mousePress(view->viewport(), Qt::LeftButton, {}, viewportPoint(target, {10, 10}));
-  QTest::qWait(650);
+  now += GestureRecognizer::kLongPressDuration.count();
+  GestureRecognizer::tickLongPresses();
+  AnimationClock::setForTesting({});
   EXPECT_EQ(openMenus(), 1);
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, viewportPoint(target, {10, 10}));
   settle();

@@ -232,11 +232,11 @@ TEST_F(Alternatives, HandleTakesAPointerDragInsideItsCircle) {
 }
 
 TEST_F(Alternatives, HandleLeavesTapsAndMainlyVerticalDragsToTheViewsAroundIt) {
-  double now = 0;
-  AnimationClock::setForTesting([&] { return now; });
   frames.load({diagramOf({alternative("wenn", instructions(1), instructions(1))})});
   ShownScene window(frames.list(0));
   ASSERT_TRUE(window.exposed());
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   int published = 0;
   const Subscription counting =
       frames.canvas().listen([&](const CanvasStatePtr&, const CanvasStatePtr&) { ++published; });

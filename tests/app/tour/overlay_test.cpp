@@ -260,6 +260,8 @@ TEST(TourIllustrations, TheWidthHandleShowsTwoSeparateStrokes) {
   }
   EXPECT_EQ(runs, 2);
   EXPECT_LT(darkest, 90);  // strokes in the handle's blue, not a pale bar
+  // Drawn in the bundled family, not in whatever a machine falls back to.
+  EXPECT_EQ(TutorialResizeIllustration::signStyle().family, signFontFamily());
 }
 
 }  // namespace
