@@ -136,6 +136,24 @@ TEST_F(CanvasMenuTest, SecondaryClickWhileEditingOpensNoMenuButALongPressDoes) {
   release(kEmptySpot);
 }
 
+TEST_F(CanvasMenuTest, NewDiagramShowsTheOutlinedSquareWithAPlus) {
+  click(QPointF(300.0, 300.0), Qt::RightButton);
+  ContextMenuOverlay* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const QImage shot = canvas->window()->grab().toImage();
+  const QRectF row = menu->rowRect(kNewDiagram);
+  const QPointF icon(row.left() + ContextMenuOverlay::kPaddingH,
+                     row.center().y() - ContextMenuOverlay::kIconSize / 2);
+  // The icon paints, but between its edge and its plus the card shows through.
+  int darkest = 255;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 18; ++x)
+      darkest = std::min(darkest, qGray(shot.pixel((icon + QPointF(x, y)).toPoint())));
+  EXPECT_LT(darkest, 100);
+  const QColor hollow(shot.pixel((icon + QPointF(4, 4)).toPoint()));
+  EXPECT_EQ(hollow, MenuStyle().background);
+}
+
 TEST_F(CanvasMenuTest, BothMenusTakeTheCanvasMenuColours) {
   MenuStyle style;
   style.background = QColor(0x20, 0x40, 0x60);
