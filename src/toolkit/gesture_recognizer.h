@@ -59,7 +59,7 @@ struct PointerDetails {
   QPointF position;        // in the receiver's coordinates (item or widget)
   QPointF windowPosition;  // in the top-level window, logical pixels
   PointerKind kind = PointerKind::mouse;
-  QPointF scenePosition;  // scene events only
+  QPointF scenePosition = {};  // scene events only
   // A mouse or a trackpad (touch and stylus are not).
   bool fromMouse() const { return kind == PointerKind::mouse || kind == PointerKind::trackpad; }
 };
