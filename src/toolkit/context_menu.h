@@ -51,6 +51,9 @@ struct MenuStyle {
   QColor onSurface = QColor::fromRgba(0xFF191C20);
   QColor divider = QColor::fromRgba(0xFFC3C7CF);  // outline variant
   QColor shadow = Qt::black;
+  std::optional<QColor> disabled;  // disabled rows; none: onSurface at 38 %
+
+  bool operator==(const MenuStyle&) const = default;
 };
 
 class ContextMenuOverlay : public QWidget {
@@ -74,6 +77,8 @@ class ContextMenuOverlay : public QWidget {
   // Whether a tap on a disabled row or a divider closes the menu (it does unless
   // turned off: then such a tap does nothing).
   void setInertRowsDismiss(bool dismiss) { inertRowsDismiss_ = dismiss; }
+  // New colours for the open menu (a theme change).
+  void setStyle(const MenuStyle& style);
   // Removes the layer; does nothing the second time.
   void close();
   bool isOpen() const { return open_; }
