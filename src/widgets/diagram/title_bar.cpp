@@ -172,6 +172,7 @@ TitleBarState::TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsIte
   const auto selectSteps = [this](const PointerDetails&) {
     runSelectSteps(scope_, scene(), config_.diagram->id());
   };
+  gripGesture_.attach(this);
   gripGesture_.onTap = selectSteps;
   gripGesture_.onDragStart = selectSteps;
   gripGesture_.onDragUpdate = [this](const DragDetails& drag) {

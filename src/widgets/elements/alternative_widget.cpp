@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <unordered_map>
 
 namespace korvi {
@@ -469,6 +470,12 @@ class AltSplitHandle : public LayoutItem {
   explicit AltSplitHandle(AlternativeWidgetState* owner) : LayoutItem(owner), owner_(owner) {
     setCursor(Qt::SizeHorCursor);
     setAcceptHoverEvents(true);
+    // Taps, long presses and secondary clicks go on to the element view around
+    // the block, and a mainly vertical drag to the canvas.
+    gestures_.attach(this);
+    ring_.attach(this);
+    gestures_.opaque = ring_.opaque = true;
+    gestures_.dragAxis = DragAxis::horizontal;
     gestures_.onDragStart = [this](const PointerDetails& at) {
       lastX_ = mapToParent(at.position).x();
       owner_->startSplitDrag();
@@ -502,11 +509,7 @@ class AltSplitHandle : public LayoutItem {
     fill.setAlphaF(0.15f);
     QColor border = QColor::fromRgba(kBlockBlue);
     border.setAlphaF(0.5f);
-    // The shadow stays outside the circle, which is see-through.
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->setBrush(Qt::white);
-    painter->drawEllipse(centre, kHandleSize / 2, kHandleSize / 2);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The circle is see-through: the apex, the diagonals and the shadow show under its fill.
     painter->setBrush(fill);
     QPen pen(border);
     pen.setWidthF(1.0);
@@ -521,14 +524,23 @@ class AltSplitHandle : public LayoutItem {
     // The whole square keeps the pointer from what lies beneath; only the
     // circle takes a drag.
     const QPointF d = event->pos() - QPointF(kHandleSize / 2, kHandleSize / 2);
-    if (std::hypot(d.x(), d.y()) > kHandleSize / 2 || !gestures_.handle(event)) event->accept();
+    active_ = std::hypot(d.x(), d.y()) > kHandleSize / 2 ? &ring_ : &gestures_;
+    active_->handle(event);
+    event->accept();
   }
-  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override { gestures_.handle(event); }
-  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override { gestures_.handle(event); }
+  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override {
+    if (active_) active_->handle(event);
+  }
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
+    // The release may end in a callback that destroys this handle.
+    if (GestureRecognizer* active = std::exchange(active_, nullptr)) active->handle(event);
+  }
 
  private:
   AlternativeWidgetState* owner_;
   GestureRecognizer gestures_;
+  GestureRecognizer ring_;  // the square's corners: no drag of its own
+  GestureRecognizer* active_ = nullptr;
   double lastX_ = 0;
 };
 

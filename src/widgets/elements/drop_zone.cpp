@@ -58,6 +58,7 @@ DropZoneState::DropZoneState(ProviderScope& scope, QGraphicsItem* parent)
   });
   QObject::connect(&bandHeight_, &AnimatedValue::valueChanged, [this](double) { markNeedsLayout(); });
   QObject::connect(&bandAlpha_, &AnimatedValue::valueChanged, [this](double) { markNeedsPaint(); });
+  gestures_.attach(this);
   gestures_.onTap = [this](const PointerDetails&) {
     if (!config_.isPasteMode || config_.isDraggingFromSidebar) return;
     // The paste rebuilds the lists without zones; this zone must not go while

@@ -2,6 +2,9 @@
 // the diagram menu and the drawing of the body.
 #include "canvas_fixture.h"
 
+#include "toolkit/animation.h"
+#include "toolkit/gesture_recognizer.h"
+
 #include "services/diagram_render_registry.h"
 #include "services/export_flag.h"
 #include "widgets/diagram/diagram_context_menu.h"
@@ -237,8 +240,12 @@ TEST_F(DiagramFrameTest, SecondaryTapOnTheBarWhileEditingDoesNothingButALongPres
   ui().startEditingElement();
   click(title(), Qt::RightButton);
   EXPECT_EQ(openMenu(), nullptr);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   press(title());
-  QTest::qWait(650);
+  now += GestureRecognizer::kLongPressDuration.count();
+  GestureRecognizer::tickLongPresses();
+  AnimationClock::setForTesting({});
   EXPECT_NE(openMenu(), nullptr);
   release(title());
 }

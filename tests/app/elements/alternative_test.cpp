@@ -2,8 +2,12 @@
 #include "render.h"
 
 #include "services/export_flag.h"
+#include "toolkit/animation.h"
+#include "toolkit/context_menu.h"
+#include "toolkit/gesture_recognizer.h"
 #include "widgets/elements/alternative_widget.h"
 #include "widgets/elements/drop_zone.h"
+#include "widgets/elements/element_editing.h"
 #include "widgets/elements/element_renderer.h"
 #include "widgets/elements/loop_widgets.h"
 
@@ -243,6 +247,59 @@ TEST_F(Alternatives, HandleTakesAPointerDragInsideItsCircle) {
   QTest::mouseRelease(window.viewport(), Qt::LeftButton, {}, viewPoint(centre + QPointF(-40, 3)));
   EXPECT_EQ(splits, 1);
   EXPECT_EQ(frames.diagram(0)->children()->at(0)->customTrueWidth(), 110);
+}
+
+TEST_F(Alternatives, HandleLeavesTapsAndMainlyVerticalDragsToTheViewsAroundIt) {
+  frames.load({diagramOf({alternative("wenn", instructions(1), instructions(1))})});
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  int published = 0;
+  const Subscription counting =
+      frames.canvas().listen([&](const CanvasStatePtr&, const CanvasStatePtr&) { ++published; });
+  QWidget* viewport = window.viewport();
+  const auto at = [&](QPointF offset) {
+    return window.toView(view().splitHandle()->scenePos() + QPointF(8, 8) + offset);
+  };
+  const auto openMenus = [&] {
+    int n = 0;
+    for (auto* menu : viewport->window()->findChildren<ContextMenuOverlay*>()) {
+      if (menu->isOpen()) {
+        ++n;
+        menu->close();
+      }
+    }
+    return n;
+  };
+
+  // Straight down, and down with a little sideways: no split drag.
+  for (QPointF end : {QPointF(0, 40), QPointF(-10, 30)}) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at({}));
+    QTest::mouseMove(viewport, at(end / 2));
+    QTest::mouseMove(viewport, at(end));
+    EXPECT_EQ(view().dragTrueWidth(), std::nullopt) << end.x();
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(end));
+  }
+  EXPECT_EQ(published, 0);
+
+  // A secondary click and a long press open the block's menu (which selects
+  // the diagram); a click opens the condition's editor; so does one on a corner.
+  QTest::mouseClick(viewport, Qt::RightButton, {}, at({}));
+  EXPECT_EQ(openMenus(), 1);
+  QTest::mousePress(viewport, Qt::LeftButton, {}, at({}));
+  now += 500;
+  GestureRecognizer::tickLongPresses();
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, at({}));
+  EXPECT_EQ(openMenus(), 1);
+  ElementEditing& editing = frames.list(0).blockView(0)->editing();
+  for (QPointF offset : {QPointF(), QPointF(-7, -7)}) {
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(offset));
+    EXPECT_TRUE(editing.isEditing()) << offset.x();
+    editing.cancel();
+    QCoreApplication::processEvents();
+  }
+  AnimationClock::setForTesting({});
 }
 
 TEST_F(Alternatives, SplitCannotMoveWhenBothBranchesNeedTheWholeWidth) {

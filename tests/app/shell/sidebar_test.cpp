@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QEnterEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include "app_version.h"
 #include "providers/tutorial_provider.h"
 #include "shell_fixture.h"
+#include "theme/theme_data.h"
 #include "theme/theme_scope.h"
 #include "widgets/sidebar/sidebar_widget.h"
 
@@ -114,6 +116,41 @@ TEST(Sidebar, StripSpreadsTilesEvenly) {
     EXPECT_NEAR(tile->x() - previousRight, 392 / 5.0, 1.0);
     previousRight = tile->geometry().right() + 1;
   }
+}
+
+TEST(Sidebar, ALowColumnScrollsUnderAThinBarAndKeepsItsTileWidth) {
+  auto scope = testing::makeScope();
+  ThemeScope window;
+  window.resize(800, 600);
+  auto* sidebar = new SidebarWidget(*scope, false, &window);
+  sidebar->setGeometry(0, 0, 200, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  SidebarTileState* tile = sidebar->tiles().front();
+  const int tileWidth = tile->width();
+  EXPECT_EQ(tileWidth, 200 - 2 * 12);
+  auto* bar = sidebar->findChild<QScrollBar*>(QStringLiteral("sidebar-scrollbar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisible());  // all of it fits
+
+  sidebar->resize(200, 160);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tile->width(), tileWidth);
+  ASSERT_TRUE(bar->isVisible());
+  // 8 px along the column's right edge, over the margin beside the tiles.
+  const QRect barBox(bar->mapTo(sidebar, QPoint()), bar->size());
+  EXPECT_EQ(barBox.width(), 8);
+  EXPECT_EQ(barBox.right(), 198);
+  EXPECT_GT(barBox.left(), tile->mapTo(sidebar, QPoint(tile->width() - 1, 0)).x());
+  // Its thumb shows, and moving it scrolls the column.
+  const QImage shot = sidebar->grab().toImage();
+  const QColor surface = ThemeData::of(sidebar).colorScheme.surface;
+  int thumb = 0;
+  for (int y = 0; y < barBox.height(); ++y) thumb += QColor(shot.pixel(barBox.center().x(), y)) != surface;
+  EXPECT_GT(thumb, 24);
+  const int top = tile->mapTo(sidebar, QPoint()).y();
+  bar->setValue(bar->maximum());
+  EXPECT_LT(tile->mapTo(sidebar, QPoint()).y(), top);
 }
 
 TEST(Sidebar, TourButtonStartsTheTourAgainEvenDuringOne) {
