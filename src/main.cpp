@@ -18,10 +18,8 @@
 #include "platform/qt_platform.h"
 #include "platform/settings_preference_store.h"
 #include "platform/system_color_scheme.h"
-#include "providers/canvas_provider.h"
-#include "providers/clipboard_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/theme_mode_provider.h"
-#include "providers/ui_state_provider.h"
 #include "services/export_service.h"
 #include "state/provider.h"
 #include "theme/app_theme_dark.h"
@@ -66,19 +64,6 @@ class MainScreenContent : public QWidget {
  private:
   MainScreenState* screen_;
 };
-
-// Every block at every depth: loop body, then true branch, then false branch.
-ElementPtr findElement(const ElementList& elements, const std::string& id) {
-  if (!elements) return nullptr;
-  for (const ElementPtr& element : *elements) {
-    if (element->id() == id) return element;
-    for (const ElementList* list :
-         {&element->children(), &element->trueBranch(), &element->falseBranch()}) {
-      if (ElementPtr found = findElement(*list, id)) return found;
-    }
-  }
-  return nullptr;
-}
 
 // The palette's drag holds the mouse, so it reports to the canvas: moves while
 // the pointer is over the canvas (for edge scrolling and the hovered drop zone),
@@ -188,33 +173,13 @@ void MainScreenState::paintEvent(QPaintEvent*) {
   QPainter(this).fillRect(rect(), ThemeData::of(this).screenBackground);
 }
 
-void MainScreenState::handleCopy() {
-  const UIStatePtr ui = scope_.read(uiStateProvider).state();
-  if (!ui->focusedElementId() || !ui->focusedDiagramId()) return;
-  const CanvasStatePtr canvas = scope_.read(canvasProvider).state();
-  const DiagramList& diagrams = canvas->diagrams();
-  if (!diagrams) return;
-  const auto diagram =
-      std::find_if(diagrams->begin(), diagrams->end(),
-                   [&](const DiagramPtr& d) { return d->id() == *ui->focusedDiagramId(); });
-  if (diagram == diagrams->end()) return;
-  if (ElementPtr element = findElement((*diagram)->children(), *ui->focusedElementId()))
-    scope_.read(clipboardProvider).copy(element, *ui->focusedDiagramId());
-}
+void MainScreenState::handleCopy() { scope_.read(editorCommandsProvider).copyFocusedBlock(); }
 
 void MainScreenState::handlePaste() {
-  if (!scope_.read(clipboardProvider).state()->hasElement()) return;
-  UIStateNotifier& ui = scope_.read(uiStateProvider);
-  if (ui.state()->isPasteMode())
-    ui.exitPasteMode();
-  else
-    ui.enterPasteMode();
+  scope_.read(editorCommandsProvider).togglePasteModeIfBlockCopied();
 }
 
-void MainScreenState::handleEscape() {
-  UIStateNotifier& ui = scope_.read(uiStateProvider);
-  if (ui.state()->isPasteMode()) ui.exitPasteMode();
-}
+void MainScreenState::handleEscape() { scope_.read(editorCommandsProvider).leavePasteMode(); }
 
 KorviApp::KorviApp(ProviderScope& scope, SystemColorScheme& system, QWidget* parent)
     : ThemeScope(parent), scope_(scope), system_(system) {

@@ -193,6 +193,36 @@ TEST_F(EditorCommandsTest, APasteIsRefusedInsideTheCutBlockAndAtTheLimit) {
   EXPECT_TRUE(uiState().isPasteMode());
 }
 
+TEST(PasteLandsInCutBlock, OnlyListsInsideTheCutBlockOfItsOwnDiagram) {
+  const ElementPtr deep = instruction("tief");
+  const ElementPtr inner = block(T::loopWhile, "innen", {.children = list({deep})});
+  const ElementPtr cut = block(T::loopWhile, "aussen", {.children = list({inner})});
+  const ElementPtr other = block(T::loopWhile, "andere");
+  const DiagramPtr a = DiagramModel::create({0, 0}, 1, 300, {.children = list({cut, other})});
+  const DiagramPtr b = DiagramModel::create({0, 0}, 2, 300, {});
+  const CanvasStatePtr canvas = CanvasState::create(makeDiagramList({a, b}));
+  const ClipboardStatePtr clip = ClipboardState::withElement(cut->deepCopy(), true, a->id(), cut->id());
+  const ClipboardStatePtr copied = ClipboardState::withElement(cut->deepCopy(), false, a->id(), cut->id());
+  struct Case {
+    InsertPosition position;
+    const ClipboardStatePtr* clipboard;
+    bool lands;
+  };
+  const Case cases[] = {
+      {{a->id(), cut->id(), InsertBranch::loopBody, 0}, &clip, true},
+      {{a->id(), inner->id(), InsertBranch::loopBody, 1}, &clip, true},
+      {{a->id(), std::nullopt, InsertBranch::root, 0}, &clip, false},
+      {{a->id(), other->id(), InsertBranch::loopBody, 0}, &clip, false},
+      {{b->id(), cut->id(), InsertBranch::loopBody, 0}, &clip, false},
+      {{a->id(), cut->id(), InsertBranch::loopBody, 0}, &copied, false},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(EditorCommands::pasteLandsInCutBlock(*canvas, **cases[i].clipboard, cases[i].position),
+              cases[i].lands)
+        << i;
+  }
+}
+
 TEST_F(EditorCommandsTest, CopyFocusedBlockFindsItAtAnyDepthOfItsDiagram) {
   const auto focusAndCopy = [&](std::optional<std::string> element,
                                 std::optional<std::string> inDiagram) {

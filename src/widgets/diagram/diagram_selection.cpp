@@ -1,27 +1,27 @@
 #include "widgets/diagram/diagram_selection.h"
 
-#include "providers/canvas_provider.h"
-#include "providers/ui_state_provider.h"
+#include "providers/editor_commands.h"
 
 #include <QGraphicsScene>
 
 namespace korvi {
 
+std::function<void()> releaseFocus(QGraphicsScene* scene) {
+  return [scene] {
+    if (scene && scene->focusItem()) scene->setFocusItem(nullptr, Qt::OtherFocusReason);
+  };
+}
+
 void endOpenElementEdit(ProviderScope& scope, QGraphicsScene* scene) {
-  auto& ui = scope.read(uiStateProvider);
-  if (!ui.state()->isEditingElement()) return;
-  if (scene && scene->focusItem()) scene->setFocusItem(nullptr, Qt::OtherFocusReason);
-  ui.endEditingElement();
+  scope.read(editorCommandsProvider).endOpenEdit(releaseFocus(scene));
 }
 
 void selectAndRaiseDiagram(ProviderScope& scope, const std::string& diagramId) {
-  scope.read(uiStateProvider).selectDiagram(diagramId);
-  scope.read(canvasProvider).bringToFrontOnSelect(diagramId);
+  scope.read(editorCommandsProvider).selectAndRaise(diagramId);
 }
 
 void runSelectSteps(ProviderScope& scope, QGraphicsScene* scene, const std::string& diagramId) {
-  endOpenElementEdit(scope, scene);
-  selectAndRaiseDiagram(scope, diagramId);
+  scope.read(editorCommandsProvider).pressDiagram(diagramId, releaseFocus(scene));
 }
 
 }  // namespace korvi

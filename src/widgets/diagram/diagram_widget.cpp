@@ -1,6 +1,6 @@
 #include "widgets/diagram/diagram_widget.h"
 
-#include "providers/canvas_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
 #include "toolkit/transformation.h"
@@ -215,17 +215,17 @@ void DiagramWidgetState::onDragUpdate(QPointF step) {
 void DiagramWidgetState::onDragEnd() {
   const QPointF offset = std::exchange(dragOffset_, QPointF());
   const Point position = config_.diagram->position();
-  scope_.read(canvasProvider)
+  scope_.read(editorCommandsProvider)
       .moveDiagram(config_.diagram->id(), Point{position.x + offset.x(), position.y + offset.y()});
 }
 
 void DiagramWidgetState::runSelectSteps() {
-  korvi::runSelectSteps(scope_, scene(), config_.diagram->id());
+  scope_.read(editorCommandsProvider).pressDiagram(config_.diagram->id(), releaseFocus(scene()));
 }
 
 void DiagramWidgetState::onBodySecondaryTap(const PointerDetails& at) {
   if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
-  selectAndRaiseDiagram(scope_, config_.diagram->id());
+  scope_.read(editorCommandsProvider).selectAndRaise(config_.diagram->id());
   if (titleBar_) titleBar_->showContextMenu(at.windowPosition);
 }
 
@@ -238,7 +238,7 @@ void DiagramWidgetState::onResizeStart(const PointerDetails& at) {
 void DiagramWidgetState::onResizeUpdate(const DragDetails& drag) {
   const double scale = config_.transformation ? config_.transformation->scale() : 1.0;
   const double width = resizeStartWidth_ + (drag.windowPosition.x() - resizeStartX_) / scale;
-  scope_.read(canvasProvider).resizeDiagram(config_.diagram->id(), width);
+  scope_.read(editorCommandsProvider).resizeDiagram(config_.diagram->id(), width);
 }
 
 QSizeF DiagramWidgetState::performLayout(const BoxConstraints&) {

@@ -1,11 +1,9 @@
 #include "widgets/elements/drop_zone.h"
 
-#include "providers/canvas_provider.h"
-#include "providers/clipboard_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/after_frame.h"
 #include "widgets/elements/block_style.h"
-#include "widgets/elements/element_context_menu.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -35,17 +33,6 @@ QColor blueAt(double alpha) {
 
 }  // namespace
 
-std::string defaultElementText(KorviElementType type) {
-  switch (type) {
-    case KorviElementType::instruction: return "Anweisung";
-    case KorviElementType::loopWhile: return "Wiederhole solange ...";
-    case KorviElementType::loopDoWhile: return "Wiederhole bis ...";
-    case KorviElementType::alternative: return "Bedingung";
-    case KorviElementType::functionCall: return "Aufruf: funktion()";
-  }
-  return {};
-}
-
 DropZoneState::DropZoneState(ProviderScope& scope, QGraphicsItem* parent)
     : LayoutItem(parent),
       scope_(scope),
@@ -66,7 +53,9 @@ DropZoneState::DropZoneState(ProviderScope& scope, QGraphicsItem* parent)
     ProviderScope* scope = &scope_;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [scope, position = config_.insertPosition] { pasteAt(*scope, position); },
+        [scope, position = config_.insertPosition] {
+          scope->read(editorCommandsProvider).pasteBlock(position);
+        },
         Qt::QueuedConnection);
   };
 }
@@ -167,33 +156,11 @@ void DropZoneState::paletteDragLeave() {
 
 bool DropZoneState::paletteDrop(KorviElementType type) {
   // The canvas publishes synchronously and the lists rebuild, which may
-  // remove this zone: only locals are used from here on.
-  ProviderScope& scope = scope_;
-  const InsertPosition position = config_.insertPosition;
-  const ElementPtr element = KorviElement::create(defaultElementText(type), type);
-  if (!scope.read(canvasProvider).addElement(position, element, kBlockLimit)) return false;
-  scope.read(uiStateProvider).endSidebarDrag();
-  return true;
+  // remove this zone: nothing of it is used after the call.
+  return scope_.read(editorCommandsProvider).dropPaletteBlock(config_.insertPosition, type);
 }
 
-void DropZoneState::paste() { pasteAt(scope_, config_.insertPosition); }
-
-void DropZoneState::pasteAt(ProviderScope& scope, const InsertPosition& position) {
-  const ClipboardStatePtr clipboard = scope.read(clipboardProvider).state();
-  if (!clipboard || !clipboard->hasElement()) return;
-  CanvasNotifier& canvas = scope.read(canvasProvider);
-  // The cut block goes when its copy is pasted: not into the cut block itself.
-  if (pasteLandsInCutBlock(*canvas.state(), *clipboard, position)) return;
-  const ElementPtr copy = clipboard->copiedElements()->front()->deepCopy();
-  if (!canvas.addElement(position, copy, kBlockLimit)) return;
-  if (clipboard->isCut() && clipboard->sourceDiagramId()) {
-    if (const auto& ids = clipboard->cutElementIds()) {
-      for (const std::string& id : *ids) canvas.deleteElement(*clipboard->sourceDiagramId(), id);
-    }
-    scope.read(clipboardProvider).clear();
-  }
-  scope.read(uiStateProvider).exitPasteMode();
-}
+void DropZoneState::paste() { scope_.read(editorCommandsProvider).pasteBlock(config_.insertPosition); }
 
 double DropZoneState::computeMinIntrinsicHeight(double) const { return bandHeight(); }
 double DropZoneState::computeMaxIntrinsicHeight(double) const { return bandHeight(); }

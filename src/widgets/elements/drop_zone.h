@@ -19,9 +19,6 @@ namespace korvi {
 
 class ProviderScope;
 
-// The text a new block of the kind starts with.
-std::string defaultElementText(KorviElementType type);
-
 struct DropZone {
   InsertPosition insertPosition;
   bool isPasteMode = false;
@@ -33,8 +30,6 @@ struct DropZone {
 
 class DropZoneState : public LayoutItem {
  public:
-  static constexpr int kBlockLimit = 999;
-
   explicit DropZoneState(ProviderScope& scope, QGraphicsItem* parent = nullptr);
   ~DropZoneState() override;
 
@@ -53,7 +48,6 @@ class DropZoneState : public LayoutItem {
   // Inserts a deep copy of the clipboard's block (paste mode); a cut block
   // is then deleted from its diagram and the clipboard cleared.
   void paste();
-  static void pasteAt(ProviderScope& scope, const InsertPosition& position);
 
   double pulse() const { return pulse_.value(); }
   bool isPulsing() const { return pulse_.isAnimating(); }

@@ -4,7 +4,6 @@
 // card at the pointer's window position. The menu changes nothing itself;
 // each item closes it and then calls one state-holder operation.
 
-#include "models/insert_position.h"
 #include "toolkit/context_menu.h"
 
 #include <QPointF>
@@ -14,8 +13,6 @@
 
 namespace korvi {
 
-class CanvasState;
-class ClipboardState;
 struct ThemeData;
 
 struct ElementContextMenu {
@@ -34,10 +31,5 @@ struct ElementContextMenu {
   // `anyWidget`'s theme.
   ContextMenuOverlay* show(QWidget* anyWidget) const;
 };
-
-// Whether pasting the clipboard's cut block at `position` would put the copy
-// inside the cut block itself, which the paste then deletes with the copy.
-bool pasteLandsInCutBlock(const CanvasState& canvas, const ClipboardState& clipboard,
-                          const InsertPosition& position);
 
 }  // namespace korvi

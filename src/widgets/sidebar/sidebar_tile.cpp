@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "providers/ui_state_provider.h"
+#include "providers/editor_commands.h"
 #include "state/provider.h"
 #include "theme/theme_data.h"
 #include "toolkit/icon_font.h"
@@ -182,7 +182,7 @@ void SidebarTileState::startDrag(const PointerDetails& at) {
   OverlayLayer::of(this)->insert(feedback_);
   moveFeedback(mapToGlobal(grabOffset_));
   feedback_->show();
-  scope_.read(uiStateProvider).startSidebarDrag();
+  scope_.read(editorCommandsProvider).startPaletteDrag();
   update();
 }
 
@@ -227,7 +227,7 @@ void SidebarTileState::finishDrag() {
     window()->update(covered);
   }
   // Also after a drop: the drop zone ends the drag itself, a repeat changes nothing.
-  scope_.read(uiStateProvider).endSidebarDrag();
+  scope_.read(editorCommandsProvider).finishPaletteDrag();
   update();
 }
 

@@ -11,7 +11,9 @@
 #include <cmath>
 
 #include "providers/canvas_provider.h"
+#include "models/lookup.h"
 #include "providers/clipboard_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/tutorial_provider.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_service.h"
@@ -176,21 +178,16 @@ QWidget* ToolbarWidget::buildControls() {
 
   undo_ = new ToolbarIconButton(QStringLiteral("undo"), QStringLiteral("Rückgängig"));
   redo_ = new ToolbarIconButton(QStringLiteral("redo"), QStringLiteral("Wiederholen"));
-  connect(undo_, &QAbstractButton::clicked, this, [this] { scope_.read(canvasProvider).undo(); });
-  connect(redo_, &QAbstractButton::clicked, this, [this] { scope_.read(canvasProvider).redo(); });
+  connect(undo_, &QAbstractButton::clicked, this, [this] { scope_.read(editorCommandsProvider).undo(); });
+  connect(redo_, &QAbstractButton::clicked, this, [this] { scope_.read(editorCommandsProvider).redo(); });
   auto* undoRedoArea = new KeyedView(TutorialKeys::undoRedo(), row(nullptr, {undo_, redo_}),
                                      controls);
 
   paste_ = new ToolbarIconButton(QStringLiteral("content_paste"), QStringLiteral("Einfügen"),
                                  controls);
   paste_->setIconColor(QColor::fromRgba(kPasteBlue));
-  connect(paste_, &QAbstractButton::clicked, this, [this] {
-    UIStateNotifier& ui = scope_.read(uiStateProvider);
-    if (ui.state()->isPasteMode())
-      ui.exitPasteMode();
-    else
-      ui.enterPasteMode();
-  });
+  connect(paste_, &QAbstractButton::clicked, this,
+          [this] { scope_.read(editorCommandsProvider).togglePasteMode(); });
 
   files_ = {
       new ToolbarButton(QStringLiteral("outlined:folder_open"), QStringLiteral("Öffnen"),
@@ -274,22 +271,13 @@ DiagramPtr ToolbarWidget::selectedForExport() {
     showThemedNotice(this, kNoSelection);
     return nullptr;
   }
-  const DiagramList& diagrams = scope_.read(canvasProvider).state()->diagrams();
-  const auto found = std::find_if(diagrams->begin(), diagrams->end(),
-                                  [&](const DiagramPtr& d) { return d->id() == *id; });
-  return found == diagrams->end() ? nullptr : *found;
+  return findDiagram(scope_.read(canvasProvider).state()->diagrams(), *id);
 }
 
 void ToolbarWidget::openJson() {
   QPointer<ToolbarWidget> self(this);
   JsonService::importFromFile([self](CanvasStatePtr state) {
-    if (!self || !state) return;
-    self->scope_.read(canvasProvider).loadState(state);
-    UIStateNotifier& ui = self->scope_.read(uiStateProvider);
-    if (!state->diagrams()->empty())
-      ui.selectDiagram(state->diagrams()->front()->id());
-    else
-      ui.clearSelection();
+    if (self) self->scope_.read(editorCommandsProvider).openDocument(state);
   });
 }
 

@@ -214,33 +214,5 @@ TEST_F(ElementMenuTest, ACutBlockIsNotPastedIntoItself) {
   EXPECT_EQ(element(0, 1)->text(), "eins");
 }
 
-TEST(PasteLandsInCutBlock, OnlyListsInsideTheCutBlockOfItsOwnDiagram) {
-  const ElementPtr deep = block(Type::instruction, "tief");
-  const ElementPtr inner = block(Type::loopWhile, "innen", {deep});
-  const ElementPtr cut = block(Type::loopWhile, "aussen", {inner});
-  const ElementPtr other = block(Type::loopWhile, "andere");
-  const DiagramPtr a = diagramAt({cut, other});
-  const DiagramPtr b = diagramAt({});
-  const CanvasStatePtr canvas = CanvasState::create(makeDiagramList({a, b}));
-  const ClipboardStatePtr clip = ClipboardState::withElement(cut->deepCopy(), true, a->id(), cut->id());
-  const ClipboardStatePtr copied = ClipboardState::withElement(cut->deepCopy(), false, a->id(), cut->id());
-  struct Case {
-    InsertPosition position;
-    const ClipboardStatePtr* clipboard;
-    bool lands;
-  };
-  const Case cases[] = {
-      {{a->id(), cut->id(), InsertBranch::loopBody, 0}, &clip, true},
-      {{a->id(), inner->id(), InsertBranch::loopBody, 1}, &clip, true},
-      {{a->id(), std::nullopt, InsertBranch::root, 0}, &clip, false},
-      {{a->id(), other->id(), InsertBranch::loopBody, 0}, &clip, false},
-      {{b->id(), cut->id(), InsertBranch::loopBody, 0}, &clip, false},
-      {{a->id(), cut->id(), InsertBranch::loopBody, 0}, &copied, false},
-  };
-  for (std::size_t i = 0; i < std::size(cases); ++i) {
-    EXPECT_EQ(pasteLandsInCutBlock(*canvas, **cases[i].clipboard, cases[i].position), cases[i].lands) << i;
-  }
-}
-
 }  // namespace
 }  // namespace korvi

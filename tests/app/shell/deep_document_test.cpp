@@ -7,6 +7,7 @@
 #include "core/deep_document.h"
 #include "core/stack_probe.h"
 #include "main.h"
+#include "providers/editor_commands.h"
 #include "services/json_service.h"
 #include "services/layout_service.h"
 #include "shell_fixture.h"
@@ -51,10 +52,10 @@ TEST(DeepDocument, TheEditorShowsCopiesPastesAndSavesIt) {
   ui.enterPasteMode();
   QApplication::processEvents();
   const auto before = canvas.state();
-  DropZoneState::pasteAt(*scope, {diagramId, doc.deepestParentId, doc.deepestBranch, 0});
+  scope->read(editorCommandsProvider).pasteBlock({diagramId, doc.deepestParentId, doc.deepestBranch, 0});
   EXPECT_EQ(canvas.state(), before);
   EXPECT_TRUE(ui.state()->isPasteMode());
-  DropZoneState::pasteAt(*scope, {diagramId, std::nullopt, InsertBranch::root, 1});
+  scope->read(editorCommandsProvider).pasteBlock({diagramId, std::nullopt, InsertBranch::root, 1});
   EXPECT_EQ(canvas.state()->diagrams()->front()->children()->size(), 2u);
   EXPECT_FALSE(ui.state()->isPasteMode());
   QApplication::processEvents();
