@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
+#include <vector>
 
 namespace korvi {
 namespace {
@@ -15,10 +17,17 @@ std::function<double()>& testClock() {
   return clock;
 }
 
+// Every animation's ticker, by its owner, for tickAll.
+std::unordered_map<QObject*, std::function<void()>>& tickers() {
+  static std::unordered_map<QObject*, std::function<void()>> all;
+  return all;
+}
+
 void setUpTicker(QTimer& timer, QObject* owner, std::function<void()> tick) {
   timer.setInterval(kFrameMs);
   timer.setTimerType(Qt::PreciseTimer);
-  QObject::connect(&timer, &QTimer::timeout, owner, std::move(tick));
+  QObject::connect(&timer, &QTimer::timeout, owner, tick);
+  tickers().emplace(owner, std::move(tick));
 }
 
 }  // namespace
@@ -35,10 +44,25 @@ double AnimationClock::nowMs() {
 
 void AnimationClock::setForTesting(std::function<double()> now) { testClock() = std::move(now); }
 
+void AnimationClock::tickAll() {
+  // A frame may stop or destroy other animations.
+  std::vector<QObject*> owners;
+  for (const auto& [owner, tick] : tickers()) owners.push_back(owner);
+  for (QObject* owner : owners) {
+    const auto found = tickers().find(owner);
+    if (found != tickers().end()) {
+      const std::function<void()> tick = found->second;
+      tick();
+    }
+  }
+}
+
 AnimationController::AnimationController(std::chrono::milliseconds duration, QObject* parent)
     : QObject(parent), durationMs_(std::max<double>(1, static_cast<double>(duration.count()))) {
   setUpTicker(timer_, this, [this] { tick(); });
 }
+
+AnimationController::~AnimationController() { tickers().erase(this); }
 
 void AnimationController::setCurrent(double value) {
   if (value == value_) return;
@@ -103,6 +127,8 @@ AnimatedValue::AnimatedValue(double initial, std::chrono::milliseconds duration,
       target_(initial) {
   setUpTicker(timer_, this, [this] { tick(); });
 }
+
+AnimatedValue::~AnimatedValue() { tickers().erase(this); }
 
 void AnimatedValue::animateTo(double target) {
   if (target == target_) return;

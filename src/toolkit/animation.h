@@ -9,7 +9,7 @@
 //   duration, starting from wherever it is (the drop zones' 100 ms hover change).
 //
 // Both read AnimationClock, which tests can replace to step time by hand
-// (call tick() after moving the clock).
+// (call AnimationClock::tickAll() after moving the clock).
 
 #include <QObject>
 #include <QTimer>
@@ -24,12 +24,15 @@ class AnimationClock {
   static double nowMs();
   // Replaces the clock; an empty function restores the real one.
   static void setForTesting(std::function<double()> now);
+  // Runs one frame of every running animation now, as their timers would.
+  static void tickAll();
 };
 
 class AnimationController : public QObject {
   Q_OBJECT
  public:
   explicit AnimationController(std::chrono::milliseconds duration, QObject* parent = nullptr);
+  ~AnimationController() override;
 
   double value() const { return value_; }
   void setValue(double value);  // stops the animation
@@ -61,6 +64,7 @@ class AnimatedValue : public QObject {
   Q_OBJECT
  public:
   AnimatedValue(double initial, std::chrono::milliseconds duration, QObject* parent = nullptr);
+  ~AnimatedValue() override;
 
   double value() const { return value_; }
   double target() const { return target_; }

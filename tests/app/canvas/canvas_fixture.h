@@ -13,6 +13,7 @@
 #include "widgets/canvas/korvi_canvas.h"
 #include "widgets/diagram/diagram_widget.h"
 #include "toolkit/context_menu.h"
+#include "view_test_support.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -26,14 +27,6 @@ namespace korvi::testing {
 // Rows of the canvas menu and of the diagram menu.
 enum CanvasMenuRow { kNewDiagram = 0, kPaste = 1, kDeleteAll = 3 };
 enum DiagramMenuRow { kRename = 0, kCopy = 1, kDelete = 3 };
-
-inline Platform fakePlatform() {
-  Platform platform;
-  platform.measureWord = blockWordMeasurer();
-  platform.viewMetrics = [] { return std::optional<ViewInfo>(ViewInfo{1600, 1}); };
-  platform.postToUi = [](std::function<void()> work) { work(); };
-  return platform;
-}
 
 class CanvasFixture : public ::testing::Test {
  protected:
@@ -123,7 +116,7 @@ class CanvasFixture : public ::testing::Test {
     settle();
   }
 
-  ProviderScope scope{fakePlatform()};
+  ProviderScope scope{fakePlatform(1.0, 1600)};
   Transformation transformation;
   std::unique_ptr<KorviCanvasState> canvas;
 };

@@ -367,8 +367,7 @@ TEST_F(EdgeScrollTest, TimerRunsFromTheFirstPaletteMoveToTheRelease) {
   canvas->onPaletteDragMove(QPointF(40, 300));
   EXPECT_TRUE(canvas->isEdgeScrolling());
   const double before = transformation.translationX();
-  QTest::qWait(60);
-  EXPECT_GT(transformation.translationX(), before);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return transformation.translationX() > before; }, 1000));
   canvas->onPaletteDragRelease();
   EXPECT_FALSE(canvas->isEdgeScrolling());
   EXPECT_FALSE(ui().state()->isDraggingFromSidebar());

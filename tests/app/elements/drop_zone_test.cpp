@@ -26,8 +26,8 @@ class DropZones : public ::testing::Test {
   ClipboardNotifier& clipboard() { return scope.read(clipboardProvider); }
   const ElementList& blocksOf(std::size_t diagram) { return frames.diagram(diagram)->children(); }
 
-  // Lets the animations' timers run; they read the test clock.
-  static void settle() { QTest::qWait(40); }
+  // One frame of the animations at the test clock's time.
+  static void settle() { AnimationClock::tickAll(); }
 
   double now = 1000;
   ProviderScope scope{fakePlatform()};

@@ -11,6 +11,7 @@
 #include "providers/ui_state_provider.h"
 #include "state/provider.h"
 #include "toolkit/text.h"
+#include "view_test_support.h"
 #include "widgets/elements/element_list_widget.h"
 
 #include <QGraphicsScene>
@@ -21,16 +22,6 @@
 #include <memory>
 
 namespace korvi::testing {
-
-inline Platform fakePlatform(double devicePixelRatio = 1.0) {
-  Platform platform;
-  platform.measureWord = blockWordMeasurer();
-  platform.viewMetrics = [devicePixelRatio] {
-    return std::optional<ViewInfo>(ViewInfo{1200 * devicePixelRatio, devicePixelRatio});
-  };
-  platform.postToUi = [](std::function<void()> work) { work(); };
-  return platform;
-}
 
 inline ElementPtr block(KorviElementType type, std::string text, std::vector<ElementPtr> children = {}) {
   return KorviElement::create(std::move(text), type, {.children = makeElementList(std::move(children))});

@@ -15,8 +15,11 @@
 #include <utility>
 
 #include "services/json_service.h"
+#include "view_test_support.h"
 
 namespace korvi::test {
+
+using testing::waitUntil;
 
 // Collects every debug line while it lives.
 class DebugCapture {
@@ -101,15 +104,5 @@ class ScopedDialogs {
   std::shared_ptr<StubDialogs> stub_;
   std::shared_ptr<FileDialogs> previous_;
 };
-
-// Runs the event loop until `done()` or the time is up; true when done.
-inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!done()) {
-    if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 }  // namespace korvi::test

@@ -88,7 +88,7 @@ TEST_F(DesktopPortal, DarkDesktopGivesADarkFirstFrameAndLiveChangesAnimate) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return app().isAnimating(); }));
     EXPECT_EQ(app().targetTheme(), theme);
     now += 199;
-    QTest::qWait(40);
+    AnimationClock::tickAll();
     EXPECT_TRUE(app().isAnimating());
     now += 1;
     ASSERT_TRUE(QTest::qWaitFor([&] { return !app().isAnimating(); }));

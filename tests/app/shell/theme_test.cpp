@@ -80,7 +80,7 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   EXPECT_LT(red, 0xF0);
   EXPECT_GT(red, 0x0F);
   now = 199;
-  QTest::qWait(50);
+  AnimationClock::tickAll();
   EXPECT_TRUE(app.isAnimating());
   now = 200;
   ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isAnimating(); }, 5000));

@@ -24,7 +24,7 @@ TEST(AfterFrame, RunsOnceAfterTheNextPaint) {
   widget.resize(50, 50);
   widget.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&widget));
-  QTest::qWait(20);
+  QCoreApplication::processEvents();
 
   int runs = 0;
   int paintsSeenByCallback = -1;
@@ -37,8 +37,10 @@ TEST(AfterFrame, RunsOnceAfterTheNextPaint) {
   ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
   EXPECT_GT(paintsSeenByCallback, paintsBefore);  // the frame came first
 
-  widget.update();
-  QTest::qWait(50);
+  for (int i = 0; i < 2; ++i) {
+    widget.repaint();
+    QCoreApplication::processEvents();
+  }
   EXPECT_EQ(runs, 1);  // later frames do not run it again
 }
 
@@ -78,11 +80,14 @@ TEST(AfterFrame, SceneItemsWaitForTheirViewport) {
   QGraphicsView view(&scene);
   view.resize(120, 120);
   AfterFrame::schedule(item, [&] { ++runs; });  // before the view's first frame
-  QTest::qWait(30);
+  QCoreApplication::processEvents();
   EXPECT_EQ(runs, 0);
   view.show();
   ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
-  QTest::qWait(30);
+  for (int i = 0; i < 2; ++i) {
+    view.viewport()->repaint();
+    QCoreApplication::processEvents();
+  }
   EXPECT_EQ(runs, 1);
 }
 

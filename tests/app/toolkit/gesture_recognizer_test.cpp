@@ -116,24 +116,28 @@ TEST(GestureRecognizer, LongPressAfterHalfASecondWhileHeld) {
   EXPECT_EQ(r.log, std::vector<std::string>{"long"});
 
   // Moving away or releasing early cancels it.
+  AnimationClock::setForTesting([&] { return now; });
   Recorder moved;
   moved.g.setLongPressDuration(std::chrono::milliseconds(20));
   moved.g.press(Qt::LeftButton, at(0, 0));
   moved.g.move(at(50, 0));
-  QTest::qWait(60);
+  now += 60;
+  GestureRecognizer::tickLongPresses();
   moved.g.release(Qt::LeftButton, at(50, 0));
   EXPECT_EQ(moved.log, (std::vector<std::string>{"start", "update", "end"}));
   Recorder early;
   early.g.setLongPressDuration(std::chrono::milliseconds(20));
   early.g.press(Qt::LeftButton, at(0, 0));
   early.g.release(Qt::LeftButton, at(0, 0));
-  QTest::qWait(60);
+  now += 60;
+  GestureRecognizer::tickLongPresses();
   EXPECT_EQ(early.log, std::vector<std::string>{"tap"});
+  AnimationClock::setForTesting({});
   // On the real clock the timer fires by itself.
   Recorder held;
   held.g.setLongPressDuration(std::chrono::milliseconds(20));
   held.g.press(Qt::LeftButton, at(0, 0));
-  QTest::qWait(60);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !held.log.empty(); }, 1000));
   EXPECT_EQ(held.log, std::vector<std::string>{"long"});
 }
 

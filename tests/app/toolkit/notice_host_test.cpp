@@ -59,7 +59,7 @@ TEST_F(Notices, WaitTheirTurnAtTheBottomForFourSecondsEach) {
   EXPECT_EQ(window.childAt(200, 10), content);
 
   advance(3990);
-  QTest::qWait(50);
+  AnimationClock::tickAll();
   EXPECT_EQ(host->currentText(), QStringLiteral("In Zwischenablage kopiert."));
   advance(10);
   ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText() == "Fehler beim Kopieren."; }));

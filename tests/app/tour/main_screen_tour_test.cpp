@@ -46,7 +46,7 @@ class TourOnMainScreen : public ::testing::Test {
 
   void click(QPoint inScreen) {
     QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, Qt::NoModifier, inScreen);
-    QTest::qWait(20);
+    testing::runFrames(1);
   }
 
   QPoint centreOf(QWidget* widget) {

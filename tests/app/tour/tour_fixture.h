@@ -7,23 +7,11 @@
 #include <functional>
 
 #include "../shell/shell_fixture.h"
+#include "view_test_support.h"
 
 namespace korvi::testing {
 
-// Runs frames until `done` holds or a second has passed.
-inline bool waitUntil(const std::function<bool()>& done) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > 1000) return false;
-    QTest::qWait(10);
-  }
-  return true;
-}
-
 // A few frames, for after-frame work to settle.
-inline void settle() {
-  for (int i = 0; i < 5; ++i) QTest::qWait(20);
-}
+inline void settle() { runFrames(5); }
 
 }  // namespace korvi::testing
