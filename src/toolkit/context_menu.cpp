@@ -104,6 +104,13 @@ QRectF ContextMenuOverlay::rowRect(int index) const {
                 rowHeights_[index]);
 }
 
+int ContextMenuOverlay::rowOf(const QString& label) const {
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    if (!items_[i].isDivider && items_[i].label == label) return static_cast<int>(i);
+  }
+  return -1;
+}
+
 void ContextMenuOverlay::setStyle(const MenuStyle& style) {
   if (style == style_) return;
   style_ = style;

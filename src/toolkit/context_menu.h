@@ -86,6 +86,8 @@ class ContextMenuOverlay : public QWidget {
   // The card in window coordinates, and the rows inside it.
   QRectF cardRect() const;
   QRectF rowRect(int index) const;
+  // The row that shows `label`, or -1.
+  int rowOf(const QString& label) const;
 
   // The colour a row draws its icon and label in.
   static QColor rowColor(const MenuItem& item, const MenuStyle& style);

@@ -24,9 +24,13 @@
 
 namespace korvi::testing {
 
-// Rows of the canvas menu and of the diagram menu.
-enum CanvasMenuRow { kNewDiagram = 0, kPaste = 1, kDeleteAll = 3 };
-enum DiagramMenuRow { kRename = 0, kCopy = 1, kDelete = 3 };
+// Rows of the canvas menu and of the diagram menu, by their labels.
+inline const QString kNewDiagram = QStringLiteral("Neues Struktogramm");
+inline const QString kPaste = QStringLiteral("Einfügen");
+inline const QString kDeleteAll = QStringLiteral("Alles löschen");
+inline const QString kRename = QStringLiteral("Umbenennen");
+inline const QString kCopy = QStringLiteral("Kopieren");
+inline const QString kDelete = QStringLiteral("Löschen");
 
 class CanvasFixture : public ::testing::Test {
  protected:
@@ -94,8 +98,10 @@ class CanvasFixture : public ::testing::Test {
     return found;
   }
   // A primary tap on row `row` of the menu (dividers count).
-  void choose(ContextMenuOverlay* menu, int row) {
+  void choose(ContextMenuOverlay* menu, const QString& label) {
     ASSERT_NE(menu, nullptr);
+    const int row = menu->rowOf(label);
+    ASSERT_GE(row, 0) << label.toStdString();
     const QPointF centre = menu->mapFrom(canvas->window(), menu->rowRect(row).center().toPoint());
     send(menu, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
     send(menu, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);

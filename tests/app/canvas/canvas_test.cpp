@@ -92,7 +92,7 @@ TEST_F(CanvasMenuTest, PasteWorksOnlyWhileTheClipboardHoldsADiagram) {
     EXPECT_EQ(menu != nullptr, !c.enabled) << c.name;
     if (menu) {
       // The divider (one pixel high) is not outside the items either.
-      const QRectF divider = menu->rowRect(kDeleteAll - 1);
+      const QRectF divider = menu->rowRect(menu->rowOf(kDeleteAll) - 1);
       const QPointF on = menu->mapFrom(canvas->window(), QPoint(int(divider.center().x()), int(divider.top())));
       send(menu, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
       send(menu, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
@@ -141,7 +141,7 @@ TEST_F(CanvasMenuTest, NewDiagramShowsTheOutlinedSquareWithAPlus) {
   ContextMenuOverlay* menu = openMenu();
   ASSERT_NE(menu, nullptr);
   const QImage shot = canvas->window()->grab().toImage();
-  const QRectF row = menu->rowRect(kNewDiagram);
+  const QRectF row = menu->rowRect(menu->rowOf(kNewDiagram));
   const QPointF icon(row.left() + ContextMenuOverlay::kPaddingH,
                      row.center().y() - ContextMenuOverlay::kIconSize / 2);
   // The icon paints, but between its edge and its plus the card shows through.

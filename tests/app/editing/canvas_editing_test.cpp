@@ -45,7 +45,9 @@ class CanvasEditingTest : public ::testing::Test, protected ViewInput {
     }
     return found;
   }
-  void choose(ContextMenuOverlay* menu, int row) {
+  void choose(ContextMenuOverlay* menu, const char* label) {
+    const int row = menu->rowOf(QString::fromUtf8(label));
+    ASSERT_GE(row, 0) << label;
     QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, menu->rowRect(row).center().toPoint());
     settle();
   }
@@ -102,9 +104,9 @@ TEST_F(CanvasEditingTest, CutFromOneDiagramPasteIntoAnotherAndUndo) {
   clickViewport(at(blockView(0, 0), {20, 10}), Qt::RightButton);
   ContextMenuOverlay* menu = topMenu();
   ASSERT_NE(menu, nullptr);
-  choose(menu, 1);  // "Ausschneiden"
+  choose(menu, "Ausschneiden");
   clickViewport(at(blockView(1, 0), {20, 10}), Qt::RightButton);
-  choose(topMenu(), 2);  // "Einfügen"
+  choose(topMenu(), "Einfügen");
   ASSERT_TRUE(ui().state()->isPasteMode());
   ASSERT_TRUE(list(1).showsZones());
   DropZoneState* zone = list(1).zone(1);

@@ -33,13 +33,17 @@ class ElementMenuTest : public SceneTest {
     }
     return nullptr;
   }
-  void choose(ContextMenuOverlay* menu, int row) { clickAt(menu->rowRect(row).center().toPoint()); }
+  void choose(ContextMenuOverlay* menu, const char* label) {
+    const int row = menu->rowOf(QString::fromUtf8(label));
+    ASSERT_GE(row, 0) << label;
+    clickAt(menu->rowRect(row).center().toPoint());
+  }
   int openMenus() {
     int n = 0;
     for (ContextMenuOverlay* menu : window.findChildren<ContextMenuOverlay*>()) n += menu->isOpen();
     return n;
   }
-  static constexpr int kCopy = 0, kCut = 1, kPaste = 2, kDivider = 3, kDelete = 4;
+  static constexpr int kPaste = 2, kDivider = 3, kDelete = 4;  // rows, for the order
 };
 
 TEST_F(ElementMenuTest, ItemsAndWhereTheCardOpens) {
@@ -76,7 +80,7 @@ TEST_F(ElementMenuTest, PasteIsDisabledWithoutACopiedBlockAndATapOnItOnlyCloses)
     ContextMenuOverlay* menu = menuOf(0, 0);
     ASSERT_NE(menu, nullptr);
     const CanvasStatePtr before = canvas().state();
-    choose(menu, kPaste);
+    choose(menu, "Einfügen");
     EXPECT_EQ(openMenus(), 0);
     EXPECT_FALSE(uiState().isPasteMode());
     EXPECT_EQ(canvas().state(), before);
@@ -84,12 +88,12 @@ TEST_F(ElementMenuTest, PasteIsDisabledWithoutACopiedBlockAndATapOnItOnlyCloses)
 }
 
 TEST_F(ElementMenuTest, CopyThenPasteFromAnotherBlocksMenuTurnsOnPasteMode) {
-  choose(menuOf(0, 0), kCopy);
+  choose(menuOf(0, 0), "Kopieren");
   EXPECT_EQ(openMenus(), 0);
   ASSERT_TRUE(clipboard().state()->hasElement());
   EXPECT_EQ(clipboard().state()->copiedElements()->front()->text(), "eins");
   const CanvasStatePtr before = canvas().state();
-  choose(menuOf(1, 0), kPaste);
+  choose(menuOf(1, 0), "Einfügen");
   EXPECT_TRUE(uiState().isPasteMode());
   EXPECT_EQ(openMenus(), 0);
   EXPECT_EQ(canvas().state()->diagrams()->at(1)->children()->size(), 1u);
@@ -97,11 +101,11 @@ TEST_F(ElementMenuTest, CopyThenPasteFromAnotherBlocksMenuTurnsOnPasteMode) {
 }
 
 TEST_F(ElementMenuTest, CutLeavesTheBlockAndDeleteRemovesItAsOneUndoStep) {
-  choose(menuOf(0, 0), kCut);
+  choose(menuOf(0, 0), "Ausschneiden");
   EXPECT_TRUE(clipboard().state()->isCut());
   EXPECT_EQ(diagram(0)->children()->size(), 2u);
   const CanvasStatePtr before = canvas().state();
-  choose(menuOf(0, 0), kDelete);
+  choose(menuOf(0, 0), "Löschen");
   ASSERT_EQ(diagram(0)->children()->size(), 1u);
   EXPECT_EQ(element(0, 0)->text(), "solange");
   canvas().undo();
@@ -124,7 +128,7 @@ TEST_F(ElementMenuTest, ASecondaryClickBeneathAnOpenMenuOpensASecondOne) {
   ContextMenuOverlay* second = menuOf(1, 0);
   ASSERT_NE(second, nullptr);
   EXPECT_EQ(openMenus(), 2);
-  choose(second, kCopy);
+  choose(second, "Kopieren");
   EXPECT_EQ(openMenus(), 1);
   EXPECT_EQ(clipboard().state()->copiedElements()->front()->text(), "drüben");
 }
@@ -181,8 +185,8 @@ TEST_F(ElementMenuTest, ALongPressOpensTheMenuEvenWhileAnEditIsOpen) {
 }
 
 TEST_F(ElementMenuTest, CutFromOneDiagramPastedIntoAnotherThroughAZone) {
-  choose(menuOf(0, 0), kCut);
-  choose(menuOf(1, 0), kPaste);
+  choose(menuOf(0, 0), "Ausschneiden");
+  choose(menuOf(1, 0), "Einfügen");
   ASSERT_TRUE(list(1).showsZones());
   click(*list(1).zone(1), {20, 6});
   settle();
@@ -194,8 +198,8 @@ TEST_F(ElementMenuTest, CutFromOneDiagramPastedIntoAnotherThroughAZone) {
 }
 
 TEST_F(ElementMenuTest, ACutBlockIsNotPastedIntoItself) {
-  choose(menuOf(0, 1), kCut);  // the loop
-  choose(menuOf(0, 0), kPaste);
+  choose(menuOf(0, 1), "Ausschneiden");  // the loop
+  choose(menuOf(0, 0), "Einfügen");
   ASSERT_TRUE(list(0).showsZones());
   ElementListWidget* body = dynamic_cast<LoopWidget*>(blockView(0, 1).blockView())->body();
   ASSERT_NE(body, nullptr);

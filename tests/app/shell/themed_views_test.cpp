@@ -136,7 +136,7 @@ TEST_F(ThemedViews, MenusTakeTheirColoursFromTheThemeShown) {
     };
     EXPECT_LE(channelDistance(inkOfRow(0), c.ink), 2) << hex(inkOfRow(0));
     if (c.disabledInk) {
-      const QRgb ink = inkOfRow(c.menu == Menu::block ? 2 : 1);
+      const QRgb ink = inkOfRow(menu->rowOf(QStringLiteral("Einfügen")));
       EXPECT_LE(channelDistance(ink, *c.disabledInk), 2) << hex(ink);
     }
     menu->close();
