@@ -7,7 +7,7 @@ one Wine prefix that the prefix case prepares, and drives it with real X input
 
 Usage: wine_editor_test.py --build DIR --work DIR [--linux-probe EXE
          --linux-module SO --linux-assets DIR] [--required] CASE
-  CASE: prefix | text_widths | first_frame | editing | missing_module
+  CASE: prefix | text_widths | first_frame | editing | system_theme | missing_module
   --build   the windows preset's binary folder (korvi_designer/ and probe/)
   --work    folder for the Wine prefix and the screenshots
   --linux-* the engine probe, the text-widths module and the assets of this build
@@ -169,12 +169,16 @@ class Editor:
         return shot.region(x, y, width, height)
 
     def close(self):
-        """Asks the window to close, as its title bar's close button does."""
-        self.session.tool("close")
+        """Clicks the close button of the title bar (Wine draws it: 96 DPI, no
+        window manager) and returns the exit code."""
+        outer = self.geometry()["window"]
+        self.xdotool("mousemove", outer[2] - 14, outer[1] + 12)
+        time.sleep(0.3)
+        self.xdotool("click", 1)
         try:
             return self.process.wait(timeout=30)
         except subprocess.TimeoutExpired:
-            raise Failure("the program did not end within 30 s of the close request")
+            raise Failure("the program did not end within 30 s of the close click")
 
     def kill(self):
         if self.process.poll() is None:
@@ -365,6 +369,31 @@ def case_editing(session):
         editor.kill()
 
 
+def case_system_theme(session):
+    """Mode "system" (the default) follows the user's app theme, also when it changes."""
+    def set_light(value):
+        session.wine("reg", "add", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/t",
+                     "REG_DWORD", "/d", str(value), "/f")
+
+    canvas = dict((name, point) for name, point, _ in FIRST_FRAME)["canvas"]
+    set_light(0)
+    editor = None
+    try:
+        editor = Editor(session, session.options.folder)
+        editor.wait_shown()
+        dark = editor.shot().pixel(*editor.screen(canvas))
+        check(max(dark) < 0x50, f"canvas {dark} with the dark app theme")
+        set_light(1)
+        check(session.tool("colorset").returncode == 0, "could not announce the change")
+        light = editor.shot(settle=3).pixel(*editor.screen(canvas))
+        check(close_to(light, (0xF0, 0xF0, 0xF0)), f"canvas {light} after switching to light")
+        check(editor.close() == 0, "exit code after closing")
+    finally:
+        set_light(1)
+        if editor:
+            editor.kill()
+
+
 def case_missing_module(session):
     folder = folder_copy(session, "without-module")
     os.remove(os.path.join(folder, "data", "app.so"))
@@ -385,6 +414,7 @@ CASES = {
     "text_widths": case_text_widths,
     "first_frame": case_first_frame,
     "editing": case_editing,
+    "system_theme": case_system_theme,
     "missing_module": case_missing_module,
 }
 

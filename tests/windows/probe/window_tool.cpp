@@ -1,10 +1,9 @@
 // What the Wine tests need to know of, or do to, the runner's window from inside
-// Windows: korvi_window_tool geometry | colorset | close
+// Windows: korvi_window_tool geometry | colorset
 //   geometry  prints the window and its client area in screen pixels (JSON), and
 //             whether it is visible; exit code 1 while there is no such window
 //   colorset  announces a change of the app theme to all top-level windows, as
 //             the system does when the user switches between light and dark
-//   close     asks the window to close (WM_CLOSE)
 #include <windows.h>
 
 #include <cstdio>
@@ -21,7 +20,6 @@ int main(int argc, char** argv) {
   }
   HWND window = FindWindowW(L"ENGINE_RUNNER_WIN32_WINDOW", L"korvi_designer");
   if (!window) return 1;
-  if (std::strcmp(argv[1], "close") == 0) return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 1;
   RECT outer{}, client{};
   GetWindowRect(window, &outer);
   GetClientRect(window, &client);
