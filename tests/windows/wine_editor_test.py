@@ -7,7 +7,8 @@ one Wine prefix that the prefix case prepares, and drives it with real X input
 
 Usage: wine_editor_test.py --build DIR --work DIR [--linux-probe EXE
          --linux-module SO --linux-assets DIR] [--required] CASE
-  CASE: prefix | text_widths | first_frame | editing | system_theme | missing_module
+  CASE: prefix | text_widths | first_frame | high_dpi | editing | system_theme |
+        missing_module
   --build   the windows preset's binary folder (korvi_designer/ and probe/)
   --work    folder for the Wine prefix and the screenshots
   --linux-* the engine probe, the text-widths module and the assets of this build
@@ -312,6 +313,38 @@ def case_first_frame(session):
         editor.kill()
 
 
+def case_high_dpi(session):
+    """At 120 DPI the window is 1.25 times as large and the view fills its client
+    area in physical pixels, drawn at that scale."""
+    desktop = r"HKCU\Control Panel\Desktop"
+
+    def set_dpi(dpi):
+        session.wine("reg", "add", desktop, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
+                     "/f")
+
+    set_dpi(120)
+    editor = None
+    try:
+        editor = Editor(session, session.options.folder)
+        geometry = editor.wait_shown()
+        outer = geometry["window"]
+        check([outer[2] - outer[0], outer[3] - outer[1]] == [1600, 900], f"window {outer}")
+        shot = editor.shot()
+        for name, point, colour in FIRST_FRAME:
+            scaled = (point[0] * 5 // 4, point[1] * 5 // 4)
+            got = shot.pixel(*editor.screen(scaled))
+            check(close_to(got, colour), f"{name} at {scaled}: {got}, expected {colour}")
+        width, height = editor.client[2], editor.client[3]
+        for corner in ((width - 3, height - 3), (width - 3, 3), (3, height - 3)):
+            got = shot.pixel(*editor.screen(corner))
+            check(min(got) > 0xC0, f"client corner {corner} is {got}: not painted by the view")
+        check(editor.close() == 0, "exit code after closing")
+    finally:
+        set_dpi(96)
+        if editor:
+            editor.kill()
+
+
 def case_editing(session):
     documents = session.documents()
     for old in glob.glob(os.path.join(documents, "*")):
@@ -414,6 +447,7 @@ CASES = {
     "text_widths": case_text_widths,
     "first_frame": case_first_frame,
     "editing": case_editing,
+    "high_dpi": case_high_dpi,
     "system_theme": case_system_theme,
     "missing_module": case_missing_module,
 }
