@@ -9,7 +9,11 @@
 
 #include <QObject>
 #include <QVariant>
+#if !defined(_WIN32)
+#  include <QDBusConnection>
+#endif
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -19,13 +23,23 @@ namespace korvi {
 class SystemColorScheme : public QObject {
   Q_OBJECT
  public:
+  // How long the start waits for the portal's first answer.
+  static constexpr std::chrono::milliseconds kFirstReadBound{100};
+
   explicit SystemColorScheme(QObject* parent = nullptr);
   ~SystemColorScheme() override;
 
   bool isDark() const { return dark_; }
 
-  // Starts the read and the change subscription.
+#if defined(_WIN32)
+  // Reads the registry value and follows its change notices.
   void watchDesktopPortal();
+#else
+  // Subscribes to changes, then reads the setting: waits up to kFirstReadBound
+  // for the answer, so that the first frame already has the desktop's scheme;
+  // a later answer still counts.
+  void watchDesktopPortal(QDBusConnection bus = QDBusConnection::sessionBus());
+#endif
 
   // What the portal sends: the setting's value, unwrapped from its variants.
   void setPortalValue(const QVariant& value);
