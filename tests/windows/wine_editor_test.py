@@ -207,14 +207,20 @@ class Session(Wine):
         return found[0]
 
 
-def wait_for_file(path, timeout=30):
-    deadline = time.monotonic() + timeout
+def save_through(editor, button_from_right, dialog, folder, extension):
+    """Clicks a toolbar button, accepts its save dialog as it opens (in the documents
+    folder, with the suggested name) and returns the file once it is written."""
+    editor.click(editor.from_right(button_from_right, 32))
+    wait_for_window(editor.session, dialog)
+    editor.xdotool("key", "Return")
+    deadline = time.monotonic() + 30
     while time.monotonic() < deadline:
-        if os.path.exists(path) and os.path.getsize(path) > 0:
+        written = glob.glob(os.path.join(folder, "*." + extension))
+        if written and os.path.getsize(written[0]) > 0:
             time.sleep(0.5)
-            return
+            return written[0]
         time.sleep(0.3)
-    raise Failure(f"{path} was not written within {timeout} s")
+    raise Failure(f"no {extension} file in {folder} within 30 s of \"{dialog}\"")
 
 
 def wait_for_window(session, name, timeout=30):
@@ -366,33 +372,15 @@ def case_editing(session):
         typed = editor.client_region(editor.shot(), *body)
         check(typed != dropped, "typing and Enter changed nothing")
 
-        editor.click(editor.from_right(SAVE_FROM_RIGHT, 32))
-        wait_for_window(session, "Struktogramm speichern")
-        editor.xdotool("key", "Return")
-        saved = [path for path in glob.glob(os.path.join(documents, "*.json"))]
-        deadline = time.monotonic() + 30
-        while not saved and time.monotonic() < deadline:
-            time.sleep(0.3)
-            saved = glob.glob(os.path.join(documents, "*.json"))
-        check(saved, f"no JSON file in {documents}")
-        wait_for_file(saved[0])
-        with open(saved[0], encoding="utf-8") as file:
+        saved = save_through(editor, SAVE_FROM_RIGHT, "Struktogramm speichern", documents, "json")
+        with open(saved, encoding="utf-8") as file:
             document = json.load(file)
         diagram = document["canvas"]["diagrams"][0]
         check([(b["type"], b["text"]) for b in diagram["children"]] == [("instruction", TYPED)],
               f"saved blocks {diagram['children']}, expected one instruction \"{TYPED}\"")
 
-        editor.click(editor.from_right(EXPORT_PNG_FROM_RIGHT, 32))
-        wait_for_window(session, "PNG exportieren")
-        editor.xdotool("key", "Return")
-        deadline = time.monotonic() + 30
-        exported = []
-        while not exported and time.monotonic() < deadline:
-            time.sleep(0.3)
-            exported = glob.glob(os.path.join(documents, "*.png"))
-        check(exported, f"no PNG file in {documents}")
-        wait_for_file(exported[0])
-        width, height = png_size(exported[0])
+        exported = save_through(editor, EXPORT_PNG_FROM_RIGHT, "PNG exportieren", documents, "png")
+        width, height = png_size(exported)
         check(width == math.ceil(diagram["width"] * 3),
               f"PNG {width}x{height} for a diagram {diagram['width']} wide, expected width "
               f"{math.ceil(diagram['width'] * 3)}")
