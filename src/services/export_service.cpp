@@ -125,21 +125,32 @@ QImage decodePng(const QByteArray& png) {
   return image;
 }
 
-// Runs `work` on a pool thread and hands its result (none when it threw) to
-// `done` on the UI thread. Encoding and compositing touch no views, so the
-// window stays usable while a large picture is encoded.
+// Runs `work` on a pool thread and hands its result, or none and the error when
+// it threw, to `done` on the UI thread. Encoding and compositing touch no views,
+// so the window stays usable while a large picture is encoded.
 template <class Result>
-void offUiThread(std::function<Result()> work, std::function<void(std::optional<Result>)> done) {
+void offUiThread(std::function<Result()> work,
+                 std::function<void(std::optional<Result>, const QString& error)> done) {
   QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)] {
     std::optional<Result> result;
+    QString error;
     try {
       result = work();
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
     } catch (...) {
+      error = QStringLiteral("unknown error");
     }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done, result]() mutable { done(std::move(result)); },
+        QCoreApplication::instance(),
+        [done, result, error]() mutable { done(std::move(result), error); },
         Qt::QueuedConnection);
   });
+}
+
+ExportService::PngEncoder& captureEncoder() {
+  static ExportService::PngEncoder encoder = encodePng;
+  return encoder;
 }
 
 // Writes the file; a failure ends the export without a message.
@@ -180,6 +191,10 @@ QStringList titlesOf(const std::vector<DiagramPtr>& diagrams) {
 
 }  // namespace
 
+ExportService::PngEncoder ExportService::setCaptureEncoder(PngEncoder encoder) {
+  return std::exchange(captureEncoder(), encoder ? std::move(encoder) : PngEncoder(encodePng));
+}
+
 void ExportService::setChannelSender(ChannelSender sender) {
   channelSender() = std::move(sender);
 }
@@ -202,10 +217,9 @@ void ExportService::useEngine(const KorviModuleBinding& binding) {
       else
         (*answer)(codec::Bytes(data, data + size));
     };
-    if (!send(messenger, channel.c_str(), message.data(), message.size(), onReply, pending)) {
-      std::unique_ptr<Reply> answer(pending);
-      (*answer)(std::nullopt);
-    }
+    // The engine calls onReply exactly once, also when no handler listens (then
+    // send returns false): `pending` is freed there and only there.
+    send(messenger, channel.c_str(), message.data(), message.size(), onReply, pending);
   });
 }
 
@@ -254,12 +268,12 @@ void ExportService::captureImage(const std::string& diagramId, double pixelRatio
   auto capture = std::make_shared<Pending>(Pending{std::move(done)});
   const auto fail = [capture](const QString& error) {
     if (std::exchange(capture->finished, true)) return;
-    exportingNotifier().set(false);
+    exportingNotifier().lower();
     qDebug().noquote() << "Export capture error:" << error;
     capture->done(std::nullopt);
   };
 
-  exportingNotifier().set(true);
+  exportingNotifier().raise();
   AfterFrame::schedule(key->item(), [capture, key, pixelRatio, fail] {
     if (capture->finished) return;
     try {
@@ -267,14 +281,17 @@ void ExportService::captureImage(const std::string& diagramId, double pixelRatio
       if (!item) throw std::runtime_error("the diagram's frame went away");
       QImage image = renderItem(item, pixelRatio);
       capture->finished = true;
-      exportingNotifier().set(false);
+      exportingNotifier().lower();
       offUiThread<Capture>(
-          [image] {
-            QByteArray png = encodePng(image);
+          [image, encode = captureEncoder()] {
+            QByteArray png = encode(image);
             if (png.isEmpty()) throw std::runtime_error("the encoder gave nothing");
             return Capture{image, std::move(png)};
           },
-          [capture](std::optional<Capture> result) { capture->done(std::move(result)); });
+          [capture](std::optional<Capture> result, const QString& error) {
+            if (!result) qDebug().noquote() << "Export capture error:" << error;
+            capture->done(std::move(result));
+          });
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
@@ -341,7 +358,7 @@ void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
                  }
                  offUiThread<QByteArray>(
                      [image = capture->image] { return compositeOnWhite(image); },
-                     [done](std::optional<QByteArray> white) {
+                     [done](std::optional<QByteArray> white, const QString&) {
                        if (!white) {
                          done(ClipboardCopy::failed);
                          return;
@@ -367,7 +384,8 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
                          QStringLiteral(".png");
     offUiThread<QByteArray>(
         [image = capture->image] { return compositeOnWhite(image); },
-        [png = std::move(capture->png), name, finish](std::optional<QByteArray> white) {
+        [png = std::move(capture->png), name, finish](std::optional<QByteArray> white,
+                                                      const QString&) {
           if (!white) {
             (*finish)();
             return;
