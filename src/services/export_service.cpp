@@ -31,6 +31,7 @@
 #include "services/export_flag.h"
 #include "services/json_service.h"
 #include "services/layout_service.h"
+#include "services/png_encoder.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/layout_item.h"
 #include "utils/filename_sanitizer.h"
@@ -96,18 +97,9 @@ void paintSubtree(QPainter& painter, QGraphicsItem* item, QGraphicsItem* root,
   painter.restore();
 }
 
-QByteArray encodePng(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return {};
-  return bytes;
-}
-
 // Qt refuses to decode images above 128 MB by default, and a tall diagram at
-// three pixels per unit is larger than that (999 blocks: some 300 MB). Decoding
-// happens here and in the clipboard plug-in of the same process, so the limit is
-// raised for the process once.
+// two pixels per unit is larger than that (999 blocks: some 200 MB); the PDF
+// export decodes its captures, so the limit is raised for the process once.
 void allowLargeImages() {
   static const bool raised = [] {
     constexpr int kLimitMiB = 2048;
@@ -234,21 +226,32 @@ QImage ExportService::renderItem(QGraphicsItem* item, double pixelRatio) {
 
 void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio,
                                  std::function<void(std::optional<QByteArray>)> done) {
-  captureImage(diagramId, pixelRatio, [done = std::move(done)](std::optional<Capture> capture) {
-    done(capture ? std::optional<QByteArray>(std::move(capture->png)) : std::nullopt);
+  captureFrame(diagramId, pixelRatio, [done = std::move(done)](std::optional<QImage> image) {
+    if (!image) {
+      done(std::nullopt);
+      return;
+    }
+    offUiThread<QByteArray>([image = std::move(*image)] { return encodePng(image); },
+                            [done](std::optional<QByteArray> png) {
+                              if (!png || png->isEmpty()) {
+                                qDebug().noquote() << "Export capture error: the encoder gave nothing";
+                                done(std::nullopt);
+                                return;
+                              }
+                              done(std::move(png));
+                            });
   });
 }
 
-void ExportService::captureImage(const std::string& diagramId, double pixelRatio,
-                                 std::function<void(std::optional<Capture>)> done) {
-  allowLargeImages();
+void ExportService::captureFrame(const std::string& diagramId, double pixelRatio,
+                                 std::function<void(std::optional<QImage>)> done) {
   const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(diagramId);
   if (!key || !isDrawn(key->item())) {
     done(std::nullopt);
     return;
   }
   struct Pending {
-    std::function<void(std::optional<Capture>)> done;
+    std::function<void(std::optional<QImage>)> done;
     bool finished = false;
   };
   auto capture = std::make_shared<Pending>(Pending{std::move(done)});
@@ -268,13 +271,7 @@ void ExportService::captureImage(const std::string& diagramId, double pixelRatio
       QImage image = renderItem(item, pixelRatio);
       capture->finished = true;
       exportingNotifier().set(false);
-      offUiThread<Capture>(
-          [image] {
-            QByteArray png = encodePng(image);
-            if (png.isEmpty()) throw std::runtime_error("the encoder gave nothing");
-            return Capture{image, std::move(png)};
-          },
-          [capture](std::optional<Capture> result) { capture->done(std::move(result)); });
+      capture->done(std::move(image));
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
@@ -287,12 +284,7 @@ QByteArray ExportService::compositeOnWhite(const QByteArray& png) {
 }
 
 QByteArray ExportService::compositeOnWhite(const QImage& image) {
-  QImage white(image.size(), QImage::Format_RGB32);
-  white.fill(Qt::white);
-  QPainter painter(&white);
-  painter.drawImage(0, 0, image);
-  painter.end();
-  QByteArray bytes = encodePng(white);
+  QByteArray bytes = encodePng(image, PngPixels::onWhite);
   if (bytes.isEmpty()) throw std::runtime_error("cannot encode the image");
   return bytes;
 }
@@ -333,14 +325,14 @@ void ExportService::putOnClipboard(const QByteArray& png, std::function<void(QSt
 
 void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
                                            std::function<void(ClipboardCopy)> done) {
-  captureImage(diagram->id(), kClipboardPixelRatio,
-               [done = std::move(done)](std::optional<Capture> capture) {
-                 if (!capture) {
+  captureFrame(diagram->id(), kClipboardPixelRatio,
+               [done = std::move(done)](std::optional<QImage> image) {
+                 if (!image) {
                    done(ClipboardCopy::captureFailed);
                    return;
                  }
                  offUiThread<QByteArray>(
-                     [image = capture->image] { return compositeOnWhite(image); },
+                     [image = std::move(*image)] { return compositeOnWhite(image); },
                      [done](std::optional<QByteArray> white) {
                        if (!white) {
                          done(ClipboardCopy::failed);
@@ -357,23 +349,37 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
   auto finish = std::make_shared<std::function<void()>>([done = std::move(done)] {
     if (done) done();
   });
-  captureImage(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<Capture> capture) {
-    if (!capture) {
+  captureFrame(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<QImage> image) {
+    const auto failed = [diagram, finish] {
       qDebug().noquote() << "PNG export: failed to capture diagram" << quoted(diagram->title());
       (*finish)();
+    };
+    if (!image) {
+      failed();
       return;
     }
     const QString name = sanitizeFileName(QString::fromStdString(diagram->title())) +
                          QStringLiteral(".png");
-    offUiThread<QByteArray>(
-        [image = capture->image] { return compositeOnWhite(image); },
-        [png = std::move(capture->png), name, finish](std::optional<QByteArray> white) {
-          if (!white) {
+    // The file and the copy on white are encoded at the same time; the image
+    // goes as soon as both exist.
+    using Encoded = std::vector<QByteArray>;
+    offUiThread<Encoded>(
+        [image = std::move(*image)] {
+          return encodePngs({{&image, PngPixels::asCaptured}, {&image, PngPixels::onWhite}});
+        },
+        [name, finish, failed](std::optional<Encoded> encoded) {
+          if (!encoded || encoded->at(0).isEmpty()) {
+            qDebug().noquote() << "Export capture error: the encoder gave nothing";
+            failed();
+            return;
+          }
+          if (encoded->at(1).isEmpty()) {
             (*finish)();
             return;
           }
+          const QByteArray png = std::move(encoded->at(0));
           // Every PNG export also puts the picture on the clipboard, before the dialog.
-          putOnClipboard(*white, [png, name, finish](const QString& error) {
+          putOnClipboard(encoded->at(1), [png, name, finish](const QString& error) {
             if (!error.isEmpty()) {
               (*finish)();
               return;
@@ -443,6 +449,10 @@ QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
                          PdfPage::kHeight - PdfPage::kMarginTop - PdfPage::kMarginBottom);
     QPainter painter(&writer);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Each capture is decoded once, on the first page that shows it, and the
+    // same image is drawn on every later page (the writer then embeds it
+    // once); it goes after the last page that shows it.
+    std::map<std::string, QImage> decoded;
     for (int page = 0; page < layout.pageCount; ++page) {
       if (page > 0) writer.newPage();
       const double top = page * PdfPage::kContentHeight;
@@ -453,9 +463,16 @@ QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
         if (capture == captures.end()) continue;
         const QRectF box = layout.boxes.at(diagram->id());
         if (box.bottom() <= top || box.top() >= bottom) continue;
-        const QImage image = decodePng(capture->second);
+        QImage& image = decoded[diagram->id()];
+        if (image.isNull()) image = decodePng(capture->second);
         QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(QPointF(box.left(), box.top() - top), fitted), image);
+      }
+      for (auto it = decoded.begin(); it != decoded.end();) {
+        if (layout.boxes.at(it->first).bottom() <= bottom)
+          it = decoded.erase(it);
+        else
+          ++it;
       }
     }
     painter.end();
@@ -489,20 +506,26 @@ void ExportService::exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::functi
   auto list = std::make_shared<std::vector<DiagramPtr>>(std::move(diagrams));
   auto captures = std::make_shared<std::map<std::string, QByteArray>>();
   captureInTurn(list, 0, captures, [list, captures, layout = std::move(*layout), finish] {
-    QByteArray pdf;
-    try {
-      pdf = buildPdf(*list, layout, *captures);
-    } catch (const std::exception&) {
-      finish();
-      return;
-    }
-    captures->clear();  // only the document is needed from here on
-    const QString name = joinDiagramTitlesForFilename(titlesOf(*list)) + QStringLiteral(".pdf");
-    fileDialogs().saveFile(QStringLiteral("PDF exportieren"), name, QStringLiteral("pdf"),
-                           [pdf = std::move(pdf), finish](std::optional<QString> path) {
-                             if (path) writeQuietly(*path, pdf);
-                             finish();
-                           });
+    // The document is built on a pool thread; only the document comes back.
+    offUiThread<QByteArray>(
+        [list, captures, layout] {
+          QByteArray pdf = buildPdf(*list, layout, *captures);
+          captures->clear();
+          return pdf;
+        },
+        [list, finish](std::optional<QByteArray> pdf) {
+          if (!pdf) {
+            finish();
+            return;
+          }
+          const QString name =
+              joinDiagramTitlesForFilename(titlesOf(*list)) + QStringLiteral(".pdf");
+          fileDialogs().saveFile(QStringLiteral("PDF exportieren"), name, QStringLiteral("pdf"),
+                                 [pdf = std::move(*pdf), finish](std::optional<QString> path) {
+                                   if (path) writeQuietly(*path, pdf);
+                                   finish();
+                                 });
+        });
   });
 }
 
