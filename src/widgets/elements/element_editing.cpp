@@ -249,9 +249,10 @@ void ElementEditing::restoreFocus() {
 void ElementEditing::onTextChanged(const QString& text) {
   const DiagramPtr diagram = findDiagram(scope_, editedDiagramId_);
   if (!diagram) return;
-  const double needed =
-      measureNoWrap(substituteElementText(diagram->children(), editedElementId_, text.toStdString()),
-                    blockTextStyle().textScale, blockDevicePixelRatio(scope_));
+  const std::string typed = text.toStdString();
+  const TextOverride override{editedElementId_, typed};
+  const double needed = measureNoWrap(diagram->children(), blockTextStyle().textScale,
+                                      blockDevicePixelRatio(scope_), &override);
   // Never narrower while typing; a cancel goes back to the width from before.
   if (needed > diagram->width()) scope_.read(canvasProvider).setDiagramWidth(editedDiagramId_, needed);
 }

@@ -20,6 +20,11 @@ double maxLineWidth(const std::string& text, double textScale, double devicePixe
   TextStyle style = TextStyle::block();
   style.textScale = textScale;
   double widest = 0.0;
+  if (text.find('\n') == std::string::npos) {  // the common case, without splitting
+    QString line = text.empty() ? QStringLiteral(" ") : QString::fromStdString(text);
+    const double width = measureTextWidth(line, style);
+    return line.size() >= 2 ? roundCharWidthsUp(width, line.size(), devicePixelRatio) : width;
+  }
   for (QString line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
     if (line.isEmpty()) line = QStringLiteral(" ");
     double width = measureTextWidth(line, style);
@@ -29,20 +34,23 @@ double maxLineWidth(const std::string& text, double textScale, double devicePixe
   return widest;
 }
 
-double measureNoWrap(const ElementList& elements, double textScale, double devicePixelRatio) {
+double measureNoWrap(const ElementList& elements, double textScale, double devicePixelRatio,
+                     const TextOverride* typed) {
   if (!elements || elements->empty()) return kEmptyListWidth;
+  static const std::string kDashes("---");
   double result = 0.0;
   for (const ElementPtr& element : *elements) {
-    const std::string& text = element->text().empty() ? std::string("---") : element->text();
+    const std::string& own = typed && element->id() == typed->id ? typed->text : element->text();
+    const std::string& text = own.empty() ? kDashes : own;
     double width = maxLineWidth(text, textScale, devicePixelRatio) + kTextSides;
     switch (element->type()) {
       case KorviElementType::alternative:
-        width = std::max(width, measureNoWrap(element->trueBranch(), textScale, devicePixelRatio) +
-                                    measureNoWrap(element->falseBranch(), textScale, devicePixelRatio));
+        width = std::max(width, measureNoWrap(element->trueBranch(), textScale, devicePixelRatio, typed) +
+                                    measureNoWrap(element->falseBranch(), textScale, devicePixelRatio, typed));
         break;
       case KorviElementType::loopWhile:
       case KorviElementType::loopDoWhile:
-        width = std::max(width, measureNoWrap(element->children(), textScale, devicePixelRatio) +
+        width = std::max(width, measureNoWrap(element->children(), textScale, devicePixelRatio, typed) +
                                     kLoopStrip);
         break;
       case KorviElementType::instruction:

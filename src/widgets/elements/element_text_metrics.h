@@ -12,7 +12,14 @@ namespace korvi {
 // The width a list of blocks needs so that no line of any text wraps: the
 // widest text line + 22, loop bodies + 18, the two branches of an alternative
 // side by side; an empty list needs 40.
-double measureNoWrap(const ElementList& elements, double textScale, double devicePixelRatio);
+// With `typed`, the block of that id counts with that text instead of its own:
+// the same as measuring substituteElementText(...), without copying the tree.
+struct TextOverride {
+  const std::string& id;
+  const std::string& text;
+};
+double measureNoWrap(const ElementList& elements, double textScale, double devicePixelRatio,
+                     const TextOverride* typed = nullptr);
 
 // The widest line of `text` laid out without a limit (an empty line counts as
 // one space). Above a device pixel ratio of 1 the mean width per character of a

@@ -107,5 +107,24 @@ TEST(SubstituteElementText, ReplacesTheBlockAtAnyDepthAndLeavesTheOriginal) {
   EXPECT_EQ(top->at(1)->children(), loop->children());
 }
 
+// Measuring with a typed text in place of a block's own gives what measuring
+// the substituted list gives, at any depth and for texts that widen or not.
+TEST(MeasureNoWrap, ATypedTextCountsAsIfSubstituted) {
+  const ElementPtr inner = make(Type::instruction, "alt");
+  const ElementPtr alt = make(Type::alternative, "Bedingung", {make(Type::instruction, "ja")}, {inner});
+  const ElementPtr loop = make(Type::loopWhile, "w", {alt});
+  const ElementList list = makeElementList({make(Type::instruction, "a"), loop});
+  for (const ElementPtr& block : {inner, alt, loop}) {
+    for (const std::string text : {"", "x", "eine viel längere Zeile mit Text", "zwei\nZeilen, die zweite länger"}) {
+      for (const double ratio : {1.0, 2.0}) {
+        const TextOverride typed{block->id(), text};
+        EXPECT_EQ(measureNoWrap(list, 1, ratio, &typed),
+                  measureNoWrap(substituteElementText(list, block->id(), text), 1, ratio))
+            << block->text() << " typed as " << text << " at ratio " << ratio;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvi
