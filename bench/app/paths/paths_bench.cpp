@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -296,6 +297,7 @@ void BM_PngExportLarge(benchmark::State& state) {
   state.counters["longest_stall_ms"] = stall;
   state.counters["peak_MiB_above_start"] = peak;
   state.counters["kept_MiB_after"] = statusMiB("VmRSS") - before;
+  QImageReader::setAllocationLimit(0);  // the written picture is larger than Qt reads by default
   const QImage written(dialogs->path);
   state.counters["raw_MiB"] = static_cast<double>(written.sizeInBytes()) / (1 << 20);
   state.counters["height_px"] = written.height();
