@@ -1,6 +1,7 @@
 #include "platform/system_color_scheme.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -25,19 +26,30 @@ QVariant unwrap(QVariant value) {
 
 SystemColorScheme::SystemColorScheme(QObject* parent) : QObject(parent) {}
 
-void SystemColorScheme::watchDesktopPortal() {
-  QDBusConnection bus = QDBusConnection::sessionBus();
+void SystemColorScheme::watchDesktopPortal(QDBusConnection bus) {
   if (!bus.isConnected()) return;
+  // The slot's QDBusVariant argument is matched by its meta type, which has to
+  // be known before the connect.
+  qRegisterMetaType<QDBusVariant>();
   bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
               SLOT(onSettingChanged(QString, QString, QDBusVariant)));
   QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                      QStringLiteral("Read"));
   call << kNamespace << kKey;
+  const QDBusMessage reply =
+      bus.call(call, QDBus::Block, static_cast<int>(kFirstReadBound.count()));
+  if (reply.type() == QDBusMessage::ReplyMessage) {
+    if (!reply.arguments().isEmpty()) setPortalValue(reply.arguments().constFirst());
+    return;
+  }
+  // No portal at all stays light; a slow one (still starting, say) answers later.
+  const QDBusError::ErrorType error = QDBusError(reply).type();
+  if (error != QDBusError::NoReply && error != QDBusError::Timeout) return;
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this,
           [this](QDBusPendingCallWatcher* finished) {
-            QDBusPendingReply<QDBusVariant> reply = *finished;
-            if (!reply.isError()) setPortalValue(reply.argumentAt(0));
+            QDBusPendingReply<QDBusVariant> late = *finished;
+            if (!late.isError()) setPortalValue(late.argumentAt(0));
             finished->deleteLater();
           });
 }

@@ -5,20 +5,28 @@
 // once at start and followed through its SettingChanged signal. Without a
 // portal that answers, the system counts as light.
 
+#include <QDBusConnection>
 #include <QDBusVariant>
 #include <QObject>
+
+#include <chrono>
 
 namespace korvi {
 
 class SystemColorScheme : public QObject {
   Q_OBJECT
  public:
+  // How long the start waits for the portal's first answer.
+  static constexpr std::chrono::milliseconds kFirstReadBound{100};
+
   explicit SystemColorScheme(QObject* parent = nullptr);
 
   bool isDark() const { return dark_; }
 
-  // Starts the read and the change subscription on the session bus.
-  void watchDesktopPortal();
+  // Subscribes to changes, then reads the setting: waits up to kFirstReadBound
+  // for the answer, so that the first frame already has the desktop's scheme;
+  // a later answer still counts.
+  void watchDesktopPortal(QDBusConnection bus = QDBusConnection::sessionBus());
 
   // What the portal sends: the setting's value, unwrapped from its variants.
   void setPortalValue(const QVariant& value);

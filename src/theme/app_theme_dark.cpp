@@ -56,6 +56,7 @@ ThemeData AppThemeDark::build() {
   theme.canvasColor = argb(0xFF0B1220);
   theme.dividerColor = argb(0xFF334155);
   theme.iconColor = argb(0xFF94A3B8);
+  theme.disabledColor = argb(0x62FFFFFF);
 
   auto style = [](double size, int weight, double lineHeight, QRgb color) {
     return ThemeTextStyle::make(size, weight, lineHeight, argb(color));

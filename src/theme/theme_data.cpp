@@ -82,6 +82,7 @@ ThemeData ThemeData::light() {
   // The usual light Material 3 defaults.
   theme.dividerColor = c.outlineVariant;
   theme.iconColor = c.onSurfaceVariant;
+  theme.disabledColor = argb(0x61000000);
   theme.textTheme.titleSmall = ThemeTextStyle::make(14, 500, 1.43, c.onSurface);
   theme.textTheme.bodyMedium = ThemeTextStyle::make(14, 400, 1.43, c.onSurface);
   theme.textTheme.bodySmall = ThemeTextStyle::make(12, 400, 1.33, c.onSurface);
@@ -117,6 +118,7 @@ ThemeData ThemeData::lerp(const ThemeData& a, const ThemeData& b, double t) {
   r.canvasColor = mix(a.canvasColor, b.canvasColor);
   r.dividerColor = mix(a.dividerColor, b.dividerColor);
   r.iconColor = mix(a.iconColor, b.iconColor);
+  r.disabledColor = mix(a.disabledColor, b.disabledColor);
   r.textTheme.titleSmall = lerpStyle(a.textTheme.titleSmall, b.textTheme.titleSmall, t);
   r.textTheme.bodyMedium = lerpStyle(a.textTheme.bodyMedium, b.textTheme.bodyMedium, t);
   r.textTheme.bodySmall = lerpStyle(a.textTheme.bodySmall, b.textTheme.bodySmall, t);

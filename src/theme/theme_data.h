@@ -60,6 +60,7 @@ struct ThemeData {
   QColor canvasColor;       // menus and other sheets
   QColor dividerColor;
   QColor iconColor;
+  QColor disabledColor;     // black or white at 38 %
   ThemeTextTheme textTheme;
 
   // Seed 0xFF2196F3, tonal spot, light.

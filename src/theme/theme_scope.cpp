@@ -33,6 +33,17 @@ void ThemeScope::display(const ThemeData& theme) {
   emit themeChanged();
 }
 
+void ThemeScope::follow(QObject* follower, std::function<void(const ThemeData&)> apply) {
+  // Connections end with their followers; forget those.
+  for (auto it = followers_.begin(); it != followers_.end();) {
+    it = *it ? std::next(it) : followers_.erase(it);
+  }
+  disconnect(followers_.take(follower));
+  apply(current_);
+  followers_.insert(follower, connect(this, &ThemeScope::themeChanged, follower,
+                                      [this, apply = std::move(apply)] { apply(current_); }));
+}
+
 ThemeScope* ThemeScope::of(const QWidget* widget) {
   for (auto* w = const_cast<QWidget*>(widget); w; w = w->parentWidget()) {
     if (auto* scope = qobject_cast<ThemeScope*>(w)) return scope;

@@ -7,7 +7,11 @@
 
 #include <QWidget>
 
+#include <QHash>
+#include <QMetaObject>
+
 #include <chrono>
+#include <functional>
 
 #include "theme/theme_data.h"
 #include "toolkit/animation.h"
@@ -33,6 +37,11 @@ class ThemeScope : public QWidget {
   // The nearest scope at or above `widget`, or none.
   static ThemeScope* of(const QWidget* widget);
 
+  // Hands `apply` the theme shown now and again on every change until
+  // `follower` goes; for what lies outside the scope, such as the layers of
+  // the window's overlay. A second call for the same follower replaces the first.
+  void follow(QObject* follower, std::function<void(const ThemeData&)> apply);
+
  signals:
   void themeChanged();
 
@@ -43,6 +52,7 @@ class ThemeScope : public QWidget {
   ThemeData from_;
   ThemeData target_;
   AnimationController animation_{kThemeChangeDuration};
+  QHash<QObject*, QMetaObject::Connection> followers_;
 };
 
 }  // namespace korvi

@@ -104,8 +104,15 @@ QRectF ContextMenuOverlay::rowRect(int index) const {
                 rowHeights_[index]);
 }
 
+void ContextMenuOverlay::setStyle(const MenuStyle& style) {
+  if (style == style_) return;
+  style_ = style;
+  update();
+}
+
 QColor ContextMenuOverlay::rowColor(const MenuItem& item, const MenuStyle& style) {
   if (!item.enabled()) {
+    if (style.disabled) return *style.disabled;
     QColor disabled = style.onSurface;
     disabled.setAlphaF(0.38);
     return disabled;

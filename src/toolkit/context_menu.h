@@ -49,6 +49,9 @@ struct MenuStyle {
   QColor onSurface = QColor::fromRgba(0xFF191C20);
   QColor divider = QColor::fromRgba(0xFFC3C7CF);  // outline variant
   QColor shadow = Qt::black;
+  std::optional<QColor> disabled;  // disabled rows; none: onSurface at 38 %
+
+  bool operator==(const MenuStyle&) const = default;
 };
 
 class ContextMenuOverlay : public QWidget {
@@ -69,6 +72,8 @@ class ContextMenuOverlay : public QWidget {
                                   std::function<void()> onDismiss = {});
 
   void setOutsideTapsPassThrough(bool pass) { passThrough_ = pass; }
+  // New colours for the open menu (a theme change).
+  void setStyle(const MenuStyle& style);
   // Removes the layer; does nothing the second time.
   void close();
   bool isOpen() const { return open_; }

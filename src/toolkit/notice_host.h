@@ -2,28 +2,34 @@
 
 // Brief notices: a short text in a bar along the bottom of the window, in the
 // window's overlay, for four seconds. Notices given while one shows wait their
-// turn and then get their own four seconds.
+// turn and then get their own four seconds. The time runs on AnimationClock,
+// so tests step it by hand.
 
 #include <QColor>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 
 #include <chrono>
 #include <deque>
 
+#include "toolkit/animation.h"
+#include "toolkit/text.h"
+
 namespace korvi {
 
 struct NoticeStyle {
   QColor background = QColor::fromRgba(0xFF2E3135);  // light inverse surface
-  QColor text = QColor::fromRgba(0xFFEFF0F7);        // light inverse on-surface
+  // Light inverse on-surface, 14 px.
+  TextStyle text = TextStyle{14, 400, QColor::fromRgba(0xFFEFF0F7), 1.0, {}};
+  double lineHeight = 0;  // a multiple of the size; 0: the font's own
+
+  bool operator==(const NoticeStyle&) const = default;
 };
 
 class NoticeHost : public QWidget {
   Q_OBJECT
  public:
   static constexpr std::chrono::milliseconds kDuration{4000};
-  static constexpr double kTextSize = 14;
 
   // The notice bar of the window that `anyWidget` lies in, made on first use.
   static NoticeHost* of(QWidget* anyWidget);
@@ -31,7 +37,6 @@ class NoticeHost : public QWidget {
   void showNotice(const QString& text);
   QString currentText() const { return current_; }  // empty while none shows
   void setNoticeStyle(const NoticeStyle& style);
-  void setDuration(std::chrono::milliseconds duration);  // for tests
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -41,11 +46,12 @@ class NoticeHost : public QWidget {
   explicit NoticeHost(QWidget* overlay);
   void next();
   void placeAtBottom();
+  double lineBox() const;
 
   QString current_;
   std::deque<QString> waiting_;
   NoticeStyle style_;
-  QTimer timer_;
+  AnimationController shown_{kDuration};  // 0 -> 1 over a notice's time
 };
 
 // Shorthand: NoticeHost::of(anyWidget)->showNotice(text).

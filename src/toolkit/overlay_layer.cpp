@@ -54,6 +54,10 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   switch (event->type()) {
+    // A layer shown or hidden while the overlay itself is hidden hears only
+    // the ToParent events.
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::Move:

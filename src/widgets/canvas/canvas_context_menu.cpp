@@ -1,5 +1,7 @@
 #include "widgets/canvas/canvas_context_menu.h"
 
+#include "theme/overlay_theme.h"
+
 namespace korvi {
 
 MenuItem CanvasContextMenu::item(const QString& icon, const QString& label,
@@ -17,8 +19,17 @@ std::vector<MenuItem> CanvasContextMenu::items() const {
   };
 }
 
+MenuStyle CanvasContextMenu::styleFor(const ThemeData& theme) {
+  MenuStyle style;
+  style.background = theme.canvasColor;
+  style.onSurface = theme.colorScheme.onSurface;
+  style.divider = theme.dividerColor;
+  style.shadow = theme.colorScheme.shadow;
+  return style;
+}
+
 ContextMenuOverlay* CanvasContextMenu::show(QWidget* anyWidget) const {
-  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), style, onDismiss);
+  return openThemedMenu(anyWidget, globalPosition, items(), &styleFor, onDismiss);
 }
 
 }  // namespace korvi

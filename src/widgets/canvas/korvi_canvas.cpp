@@ -310,7 +310,6 @@ ContextMenuOverlay* KorviCanvasState::showCanvasContextMenu(QPointF windowPositi
   const Point at{canvasPosition.x(), canvasPosition.y()};
   CanvasContextMenu menu;
   menu.globalPosition = windowPosition;
-  menu.style = menuStyle_;
   menu.onNewDiagram = [&scope, at] {
     if (auto id = scope.read(canvasProvider).addDiagram(at, kMaxDiagrams)) {
       scope.read(uiStateProvider).selectDiagram(*id);

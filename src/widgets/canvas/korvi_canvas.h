@@ -11,7 +11,6 @@
 #include "toolkit/gesture_recognizer.h"
 #include "widgets/canvas/canvas_box.h"
 #include "widgets/canvas/canvas_context_menu.h"
-#include "widgets/diagram/diagram_context_menu.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -32,7 +31,7 @@ struct KorviCanvas {
   Transformation* transformation = nullptr;  // owned by the main screen
 };
 
-class KorviCanvasState : public QGraphicsView, public MenuStyleHost {
+class KorviCanvasState : public QGraphicsView {
  public:
   static constexpr double kMinScale = 0.2;
   static constexpr double kMaxScale = 4.0;
@@ -49,11 +48,6 @@ class KorviCanvasState : public QGraphicsView, public MenuStyleHost {
   ~KorviCanvasState() override;
 
   const KorviCanvas& config() const { return config_; }
-
-  // The colours of the canvas menu and of the diagram menus (the theme's menu
-  // colours; the light ones until set).
-  void setMenuStyle(const MenuStyle& style) { menuStyle_ = style; }
-  MenuStyle menuStyle() const override { return menuStyle_; }
 
   // The canvas menu at a window position, for a canvas position.
   ContextMenuOverlay* showCanvasContextMenu(QPointF windowPosition, QPointF canvasPosition);
@@ -123,7 +117,6 @@ class KorviCanvasState : public QGraphicsView, public MenuStyleHost {
   std::map<std::string, std::vector<DiagramWidgetState*>> frames_;
   std::unique_ptr<QTimer> edgeScrollTimer_;
   QPointF lastPointerPosition_;
-  MenuStyle menuStyle_;
   GestureRecognizer gesture_;
   Subscription canvasSubscription_;
   QMetaObject::Connection transformationConnection_;

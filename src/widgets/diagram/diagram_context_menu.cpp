@@ -2,6 +2,7 @@
 
 #include "providers/canvas_provider.h"
 #include "providers/ui_state_provider.h"
+#include "theme/overlay_theme.h"
 
 #include <algorithm>
 
@@ -16,9 +17,17 @@ std::vector<MenuItem> DiagramContextMenu::items() const {
   };
 }
 
+MenuStyle DiagramContextMenu::styleFor(const ThemeData& theme) {
+  MenuStyle style;
+  style.background = theme.canvasColor;
+  style.onSurface = theme.textTheme.bodyMedium.style.color;
+  style.divider = theme.dividerColor;
+  style.shadow = theme.colorScheme.shadow;
+  return style;
+}
+
 ContextMenuOverlay* DiagramContextMenu::show(QWidget* anyWidget) const {
-  ContextMenuOverlay* menu =
-      ContextMenuOverlay::open(anyWidget, menuPosition, items(), style, onDismiss);
+  ContextMenuOverlay* menu = openThemedMenu(anyWidget, menuPosition, items(), &styleFor, onDismiss);
   if (menu) menu->setOutsideTapsPassThrough(true);
   return menu;
 }

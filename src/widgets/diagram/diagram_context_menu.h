@@ -17,13 +17,7 @@ namespace korvi {
 
 class ProviderScope;
 
-// The view that shows the diagrams gives the menus their colours (the theme's
-// menu colours); the canvas implements it.
-class MenuStyleHost {
- public:
-  virtual ~MenuStyleHost() = default;
-  virtual MenuStyle menuStyle() const = 0;
-};
+struct ThemeData;
 
 struct DiagramContextMenu {
   QPointF menuPosition;  // window position of the top-left corner, logical pixels
@@ -31,10 +25,13 @@ struct DiagramContextMenu {
   std::function<void()> onRename;
   std::function<void()> onCopy;
   std::function<void()> onDelete;
-  MenuStyle style;
+
+  // The theme's canvas colour with its default text colour.
+  static MenuStyle styleFor(const ThemeData& theme);
 
   std::vector<MenuItem> items() const;
-  // Opens the menu in the overlay of `anyWidget`'s window. Each item closes the
+  // Opens the menu in the overlay of `anyWidget`'s window, in the colours of
+  // its theme. Each item closes the
   // menu before its action; a tap outside closes it and still reaches what lies
   // beneath.
   ContextMenuOverlay* show(QWidget* anyWidget) const;

@@ -2,8 +2,8 @@
 
 #include "providers/canvas_provider.h"
 #include "providers/clipboard_provider.h"
-#include "providers/theme_mode_provider.h"
 #include "providers/ui_state_provider.h"
+#include "theme/theme_data.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/icon_font.h"
 #include "toolkit/text.h"
@@ -17,10 +17,9 @@
 #include <QGraphicsSceneHoverEvent>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QPalette>
+#include <QStyleOptionGraphicsItem>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextLayout>
@@ -35,19 +34,17 @@ namespace {
 
 TextStyle titleStyle(QRgb color) { return TextStyle{13, 700, QColor::fromRgba(color), 1.0, {}}; }
 
-bool darkSchemeShown(ProviderScope& scope) {
-  switch (scope.read(themeModeProvider).state()) {
-    case ThemeMode::dark: return true;
-    case ThemeMode::light: return false;
-    case ThemeMode::system: break;
-  }
-  return QGuiApplication::palette().color(QPalette::Window).lightness() < 128;
-}
-
 QGraphicsView* viewOf(const QGraphicsItem* item) {
   if (!item->scene()) return nullptr;
   const auto views = item->scene()->views();
   return views.isEmpty() ? nullptr : views.first();
+}
+
+// Whether the theme shown around the canvas is the dark one (the desktop's
+// setting already counted in when the mode follows it).
+bool darkSchemeShown(const QGraphicsItem* item) {
+  const QGraphicsView* view = viewOf(item);
+  return view && ThemeData::of(view).brightness == Brightness::dark;
 }
 
 }  // namespace
@@ -58,6 +55,14 @@ TitleEditor::TitleEditor(QGraphicsItem* parent) : QGraphicsTextItem(parent) {
   QTextOption option = document()->defaultTextOption();
   option.setWrapMode(QTextOption::NoWrap);
   document()->setDefaultTextOption(option);
+}
+
+void TitleEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
+                        QWidget* widget) {
+  // A field without border: no dashed frame for the focus.
+  QStyleOptionGraphicsItem plain(*option);
+  plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+  QGraphicsTextItem::paint(painter, &plain, widget);
 }
 
 void TitleEditor::keyPressEvent(QKeyEvent* event) {
@@ -180,8 +185,12 @@ void TitleBarState::keepCursorVisible() {
 
 void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   const QRectF bar(QPointF(), size());
-  const bool dark = isEditing_ && darkSchemeShown(scope_);
+  const bool dark = isEditing_ && darkSchemeShown(this);
   painter->fillRect(bar, QColor::fromRgba(isEditing_ ? (dark ? kEditingFillDark : kEditingFill) : kFill));
+  // The open editor's text follows a theme change too.
+  const QColor editingText = QColor::fromRgba(dark ? kEditingTitleColorDark : kTitleColor);
+  if (isEditing_ && editor_->defaultTextColor() != editingText)
+    editor_->setDefaultTextColor(editingText);
   painter->fillRect(QRectF(0, bar.height() - 1, bar.width(), 1), QColor::fromRgba(kLine));
   if (isEditing_) return;
 
@@ -210,7 +219,7 @@ void TitleBarState::startEdit() {
 
   ensureEditor();
   editor_->setPlainText(QString::fromStdString(config_.diagram->title()));
-  const bool dark = darkSchemeShown(scope_);
+  const bool dark = darkSchemeShown(this);
   editor_->setFont(fontFor(titleStyle(dark ? kEditingTitleColorDark : kTitleColor)));
   editor_->setDefaultTextColor(QColor::fromRgba(dark ? kEditingTitleColorDark : kTitleColor));
   isEditing_ = true;
@@ -265,7 +274,6 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
   TitleBarState* bar = this;
   DiagramContextMenu menu;
   menu.menuPosition = menuPosition;
-  if (auto* host = dynamic_cast<const MenuStyleHost*>(view)) menu.style = host->menuStyle();
   menu.onRename = [guard, bar] {
     if (guard) bar->startEdit();
   };

@@ -34,6 +34,8 @@ class TitleEditor : public QGraphicsTextItem {
   std::function<void()> onFocusLost;
   std::function<void()> onKeyHandled;  // after any other key: the cursor may have moved
 
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include "models/canvas_state.h"
 #include "providers/clipboard_provider.h"
+#include "theme/overlay_theme.h"
 
 #include <algorithm>
 
@@ -32,8 +33,18 @@ std::vector<MenuItem> ElementContextMenu::items() const {
   };
 }
 
+MenuStyle ElementContextMenu::styleFor(const ThemeData& theme) {
+  MenuStyle style;
+  style.background = theme.colorScheme.surface;
+  style.onSurface = theme.colorScheme.onSurface;
+  style.divider = theme.dividerColor;
+  style.shadow = theme.colorScheme.shadow;
+  style.disabled = theme.disabledColor;
+  return style;
+}
+
 ContextMenuOverlay* ElementContextMenu::show(QWidget* anyWidget) const {
-  return ContextMenuOverlay::open(anyWidget, globalPosition, items(), style, onDismiss);
+  return openThemedMenu(anyWidget, globalPosition, items(), &styleFor, onDismiss);
 }
 
 bool pasteLandsInCutBlock(const CanvasState& canvas, const ClipboardState& clipboard,

@@ -16,6 +16,7 @@ namespace korvi {
 
 class CanvasState;
 class ClipboardState;
+struct ThemeData;
 
 struct ElementContextMenu {
   QPointF globalPosition;  // window coordinates of the card's top-left corner
@@ -24,10 +25,13 @@ struct ElementContextMenu {
   std::function<void()> onCut;
   std::function<void()> onPaste;  // none: "Einfügen" is disabled
   std::function<void()> onDelete;
-  MenuStyle style = {};  // the theme's menu colours
+
+  // The theme's surface, on-surface, divider and disabled colours.
+  static MenuStyle styleFor(const ThemeData& theme);
 
   std::vector<MenuItem> items() const;
-  // Adds a new layer on top of the window's overlay.
+  // Adds a new layer on top of the window's overlay, in the colours of
+  // `anyWidget`'s theme.
   ContextMenuOverlay* show(QWidget* anyWidget) const;
 };
 

@@ -4,7 +4,6 @@
 #include "providers/clipboard_provider.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/after_frame.h"
-#include "widgets/diagram/diagram_context_menu.h"
 #include "widgets/elements/block_style.h"
 #include "widgets/elements/element_context_menu.h"
 #include "widgets/elements/element_renderer.h"
@@ -270,7 +269,6 @@ ContextMenuOverlay* ElementEditing::showContextMenu(QPointF windowPosition) {
   const std::shared_ptr<Target> target = target_;
   ElementContextMenu menu;
   menu.globalPosition = windowPosition;
-  if (auto* host = dynamic_cast<const MenuStyleHost*>(view)) menu.style = host->menuStyle();
   menu.onCopy = [scope, target] {
     if (target->element) scope->read(clipboardProvider).copy(target->element, target->diagramId);
   };

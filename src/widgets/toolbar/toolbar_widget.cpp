@@ -17,8 +17,8 @@
 #include "services/export_service.h"
 #include "services/json_service.h"
 #include "state/provider.h"
+#include "theme/overlay_theme.h"
 #include "theme/theme_data.h"
-#include "toolkit/notice_host.h"
 #include "toolkit/text.h"
 #include "widgets/toolbar/korvi_logo.h"
 #include "widgets/toolbar/theme_toggle.h"
@@ -271,7 +271,7 @@ void ToolbarWidget::paintEvent(QPaintEvent*) {
 DiagramPtr ToolbarWidget::selectedForExport() {
   const std::optional<std::string> id = scope_.read(uiStateProvider).state()->selectedDiagramId();
   if (!id) {
-    showNotice(this, kNoSelection);
+    showThemedNotice(this, kNoSelection);
     return nullptr;
   }
   const DiagramList& diagrams = scope_.read(canvasProvider).state()->diagrams();
@@ -301,7 +301,7 @@ void ToolbarWidget::copyToClipboard() {
   QPointer<ToolbarWidget> self(this);
   ExportService::copyDiagramToClipboard(diagram, [self](ClipboardCopy result) {
     if (!self || result == ClipboardCopy::failed) return;
-    showNotice(self, result == ClipboardCopy::copied ? kCopied : kCopyFailed);
+    showThemedNotice(self, result == ClipboardCopy::copied ? kCopied : kCopyFailed);
   });
 }
 

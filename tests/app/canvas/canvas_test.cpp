@@ -118,23 +118,6 @@ TEST_F(CanvasMenuTest, SecondaryClickWhileEditingOpensNoMenuButALongPressDoes) {
   release(kEmptySpot);
 }
 
-TEST_F(CanvasMenuTest, BothMenusTakeTheCanvasMenuColours) {
-  MenuStyle style;
-  style.background = QColor(0x20, 0x40, 0x60);
-  canvas->setMenuStyle(style);
-  for (QPointF at : {QPointF(600, 400), viewPoint(QPointF(240, 54))}) {  // empty canvas, a title bar
-    click(at, Qt::RightButton);
-    ContextMenuOverlay* menu = openMenu();
-    ASSERT_NE(menu, nullptr);
-    const QImage shot = canvas->window()->grab().toImage();
-    // Inside the card, right of the widest label and below the first row's text.
-    const QPoint probe = (menu->cardRect().topRight() + QPointF(-6, 20)).toPoint();
-    EXPECT_EQ(QColor(shot.pixel(probe)), style.background) << at.x();
-    menu->close();
-    QCoreApplication::processEvents();
-  }
-}
-
 using CanvasTapTest = CanvasFixture;
 
 TEST_F(CanvasTapTest, TapOnTheEmptyCanvas) {

@@ -27,6 +27,7 @@
 #include "fake_frame.h"
 #include "test_support.h"
 #include "theme/theme_data.h"
+#include "toolkit/animation.h"
 #include "toolkit/notice_host.h"
 #include "toolkit/transformation.h"
 #include "widgets/toolbar/korvi_logo.h"
@@ -282,12 +283,17 @@ TEST_F(ToolbarTest, ExportsWithoutSelectionOnlyShowTheNotice) {
 
 TEST_F(ToolbarTest, ClipboardCopyTellsTheOutcome) {
   showAt(800);
-  NoticeHost::of(toolbar_)->setDuration(std::chrono::milliseconds(1));
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  struct RealClockAgain {
+    ~RealClockAgain() { AnimationClock::setForTesting({}); }
+  } restore;
   const std::string id = canvas().state()->diagrams()->front()->id();
   ui().selectDiagram(id);
   // No frame drawn: the copy fails.
   toolbar_->copyToClipboard();
   ASSERT_TRUE(waitUntil([&] { return notice() == "Fehler beim Kopieren."; }));
+  now += NoticeHost::kDuration.count();  // its time is up
 
   QGraphicsScene scene;
   QGraphicsView view(&scene);

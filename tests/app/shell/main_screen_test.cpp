@@ -133,7 +133,7 @@ TEST_F(MainScreenLayout, PaletteDragDrivesTheCanvasEdgeScrollUntilReleasedAnywhe
   testing::sendMouse(tile, QEvent::MouseMove, at(QPoint(210, 300)));
   EXPECT_TRUE(canvas->isEdgeScrolling());
   EXPECT_EQ(canvas->lastPointerPosition(), QPointF(10, 244));
-  QTRY_VERIFY(screen->transformation().translationX() > 0);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return screen->transformation().translationX() > 0; }));
   // Released back over the palette: the scrolling stops and the drag is over.
   testing::sendMouse(tile, QEvent::MouseButtonRelease, at(QPoint(100, 300)));
   EXPECT_FALSE(canvas->isEdgeScrolling());

@@ -40,8 +40,8 @@ class AppTheme : public ::testing::Test {
   static void settle(ProviderScope& scope, KorviApp& app) {
     bool loaded = false;
     scope.read(themeModeProvider).load([&] { loaded = true; });
-    QTRY_VERIFY_WITH_TIMEOUT(loaded, 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 5000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isAnimating(); }, 5000));
   }
 
   QTemporaryDir dir;
@@ -75,7 +75,7 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   EXPECT_EQ(app.targetTheme(), AppThemeDark::build());
   // Halfway, the screen background lies between the two.
   now = 100;
-  QTRY_VERIFY_WITH_TIMEOUT(app.theme() != ThemeData::light(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return app.theme() != ThemeData::light(); }, 5000));
   const int red = app.theme().screenBackground.red();
   EXPECT_LT(red, 0xF0);
   EXPECT_GT(red, 0x0F);
@@ -83,7 +83,7 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   QTest::qWait(50);
   EXPECT_TRUE(app.isAnimating());
   now = 200;
-  QTRY_VERIFY_WITH_TIMEOUT(!app.isAnimating(), 5000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isAnimating(); }, 5000));
   EXPECT_EQ(app.theme(), AppThemeDark::build());
 }
 
@@ -112,23 +112,23 @@ TEST_F(AppTheme, StoreReadsTextsAndRefusesOtherValues) {
   bool written = false;
   prefs.write("theme_mode", "light", [&](bool ok) { written = ok; });
   EXPECT_FALSE(written);  // answers from the event loop, never inside the call
-  QTRY_VERIFY(written);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return written; }));
 
   std::optional<PreferenceStore::ReadResult> read;
   prefs.read("theme_mode", [&](PreferenceStore::ReadResult r) { read = r; });
-  QTRY_VERIFY(read.has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }));
   EXPECT_TRUE(read->ok);
   EXPECT_EQ(read->value, "light");
 
   store(QStringList{"a", "b"});
   read.reset();
   prefs.read("theme_mode", [&](PreferenceStore::ReadResult r) { read = r; });
-  QTRY_VERIFY(read.has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }));
   EXPECT_FALSE(read->ok);
 
   read.reset();
   prefs.read("missing", [&](PreferenceStore::ReadResult r) { read = r; });
-  QTRY_VERIFY(read.has_value());
+  ASSERT_TRUE(QTest::qWaitFor([&] { return read.has_value(); }));
   EXPECT_TRUE(read->ok);
   EXPECT_FALSE(read->value.has_value());
 }

@@ -1,0 +1,209 @@
+// The views outside the drawing take the theme shown, as painted on screen:
+// the three menus, the notices and the title editor, in both themes.
+#include <QApplication>
+#include <QGraphicsView>
+#include <QMouseEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "hosted_editor.h"
+#include "on_screen.h"
+#include "providers/canvas_provider.h"
+#include "providers/theme_mode_provider.h"
+#include "providers/ui_state_provider.h"
+#include "state/provider.h"
+#include "toolkit/animation.h"
+#include "toolkit/context_menu.h"
+#include "toolkit/layout_item.h"
+#include "toolkit/notice_host.h"
+#include "widgets/canvas/korvi_canvas.h"
+#include "widgets/diagram/diagram_widget.h"
+#include "widgets/diagram/title_bar.h"
+#include "widgets/toolbar/toolbar_widget.h"
+
+namespace korvi {
+namespace {
+
+using namespace korvi::testing;
+
+std::string hex(QRgb c) { return QString::number(c, 16).toUpper().toStdString(); }
+
+class ThemedViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AnimationClock::setForTesting([this] { return now; });
+    ASSERT_TRUE(editor.show());
+    ProviderScope& scope = *editor.scope;
+    const std::string id = scope.read(canvasProvider).state()->diagrams()->front()->id();
+    scope.read(canvasProvider)
+        .addElement(InsertPosition{id, std::nullopt, InsertBranch::root, 0},
+                    KorviElement::create("Anweisung", KorviElementType::instruction),
+                    kMaxElements);
+    LayoutItem::flushLayout();
+  }
+  void TearDown() override { AnimationClock::setForTesting({}); }
+
+  // Shows the theme of `mode`, the desktop dark or not, with the change run to its end.
+  void showTheme(ThemeMode mode, bool desktopDark = false) {
+    system.setPortalValue(QVariant::fromValue(desktopDark ? 1u : 0u));
+    editor.scope->read(themeModeProvider).set(mode);
+    now += 1000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.app->isAnimating(); }));
+  }
+
+  KorviCanvasState* canvas() const {
+    return static_cast<KorviCanvasState*>(editor.app->home()->canvas());
+  }
+  TitleBarState* titleBar() const { return canvas()->framesInDrawingOrder().front()->titleBar(); }
+  // A point of the title bar, in the canvas viewport.
+  QPoint onTitleBar(QPointF at) const { return canvas()->mapFromScene(titleBar()->mapToScene(at)); }
+  void click(QPoint at, Qt::MouseButton button) {
+    QWidget* viewport = canvas()->viewport();
+    for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+      QMouseEvent event(type, QPointF(at), viewport->mapToGlobal(QPointF(at)), button,
+                        type == QEvent::MouseButtonPress ? button : Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(viewport, &event);
+    }
+    QCoreApplication::processEvents();
+  }
+  ContextMenuOverlay* openMenu() {
+    for (auto* menu : window.findChildren<ContextMenuOverlay*>()) {
+      if (menu->isOpen()) return menu;
+    }
+    return nullptr;
+  }
+  // Waits for `probe` to show `colour` and returns what is on screen then.
+  QImage shownWith(QPoint probe, QRgb colour) {
+    waitForScreen(&window, [&](const QImage& shot) { return shot.pixel(probe) == colour; });
+    return onScreen(&window);
+  }
+
+  double now = 0;
+  SystemColorScheme system;
+  HostedEditor editor{system};
+  QWidget& window = editor.window;
+};
+
+constexpr QRgb kLightCard = 0xFFF8F9FF, kLightText = 0xFF191C20;
+constexpr QRgb kDarkCanvas = 0xFF0B1220, kDarkSurface = 0xFF1E293B, kDarkText = 0xFFE2E8F0;
+
+TEST_F(ThemedViews, MenusTakeTheirColoursFromTheThemeShown) {
+  enum class Menu { canvas, diagram, block };
+  struct Case {
+    const char* name;
+    Menu menu;
+    ThemeMode mode;
+    QRgb card, ink;
+    std::optional<QRgb> disabledInk;  // of "Einfügen", with an empty clipboard
+    std::optional<ThemeMode> openedIn = {};  // the menu opened in this theme, then `mode`
+  } cases[] = {
+      {"canvas menu, light", Menu::canvas, ThemeMode::light, kLightCard, kLightText,
+       over(0x61191C20, kLightCard)},
+      {"canvas menu, dark", Menu::canvas, ThemeMode::dark, kDarkCanvas, kDarkText,
+       over(0x61E2E8F0, kDarkCanvas)},
+      {"diagram menu, light", Menu::diagram, ThemeMode::light, kLightCard, kLightText, {}},
+      {"diagram menu, dark", Menu::diagram, ThemeMode::dark, kDarkCanvas, kDarkText, {}},
+      {"block menu, light", Menu::block, ThemeMode::light, kLightCard, kLightText,
+       over(0x61000000, kLightCard)},
+      {"block menu, dark", Menu::block, ThemeMode::dark, kDarkSurface, kDarkText,
+       over(0x62FFFFFF, kDarkSurface)},
+      {"block menu, opened in light, then dark", Menu::block, ThemeMode::dark, kDarkSurface,
+       kDarkText, over(0x62FFFFFF, kDarkSurface), ThemeMode::light},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showTheme(c.openedIn.value_or(c.mode));
+    switch (c.menu) {
+      case Menu::canvas: click(QPoint(700, 500), Qt::RightButton); break;
+      case Menu::diagram: click(onTitleBar({200, 14}), Qt::RightButton); break;
+      case Menu::block:  // on the block below the bar
+        click(onTitleBar({200, TitleBarState::kHeight + 15}), Qt::RightButton);
+        break;
+    }
+    ContextMenuOverlay* menu = openMenu();
+    ASSERT_NE(menu, nullptr);
+    if (c.openedIn) showTheme(c.mode);
+    // Right of the widest label, inside the first row.
+    const QPoint probe = (menu->cardRect().topRight() + QPointF(-6, 20)).toPoint();
+    const QImage shot = shownWith(probe, c.card);
+    EXPECT_EQ(hex(shot.pixel(probe)), hex(c.card));
+    // A row's ink, from the solid parts of its 18 px icon (the label has the same).
+    auto inkOfRow = [&](int row) {
+      const QRectF r = menu->rowRect(row);
+      return inkIn(shot, QRect(int(r.left() + 16), int(r.center().y() - 9), 18, 18), c.card);
+    };
+    EXPECT_LE(channelDistance(inkOfRow(0), c.ink), 2) << hex(inkOfRow(0));
+    if (c.disabledInk) {
+      const QRgb ink = inkOfRow(c.menu == Menu::block ? 2 : 1);
+      EXPECT_LE(channelDistance(ink, *c.disabledInk), 2) << hex(ink);
+    }
+    menu->close();
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST_F(ThemedViews, NoticesTakeTheThemesInverseColoursAndFollowItsChanges) {
+  auto* toolbar = static_cast<ToolbarWidget*>(editor.app->home()->toolbar());
+  struct Case {
+    const char* name;
+    ThemeMode mode;
+    bool newNotice;  // or the one shown before the change
+    QRgb bar, ink;
+  } cases[] = {
+      {"light", ThemeMode::light, true, 0xFF2E3135, 0xFFEFF0F7},
+      {"dark, the notice shown before the change", ThemeMode::dark, false, kDarkText, kDarkSurface},
+      {"dark, a new notice", ThemeMode::dark, true, kDarkText, kDarkSurface},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.newNotice) {
+      now += NoticeHost::kDuration.count();
+      NoticeHost* host = NoticeHost::of(toolbar);
+      ASSERT_TRUE(QTest::qWaitFor([&] { return host->currentText().isEmpty(); }));
+    }
+    showTheme(c.mode);
+    if (c.newNotice) {
+      editor.scope->read(uiStateProvider).clearSelection();
+      toolbar->copyToClipboard();  // with nothing selected: a notice
+    }
+    ASSERT_FALSE(NoticeHost::of(toolbar)->currentText().isEmpty());
+    const QPoint probe(3, window.height() - 3);
+    const QImage shot = shownWith(probe, c.bar);
+    EXPECT_EQ(hex(shot.pixel(probe)), hex(c.bar));
+    const QRgb ink = inkIn(shot, QRect(16, window.height() - 40, 360, 32), c.bar);
+    EXPECT_LE(channelDistance(ink, c.ink), 2) << hex(ink);
+  }
+}
+
+TEST_F(ThemedViews, TitleEditorTakesTheThemeShown) {
+  struct Case {
+    const char* name;
+    ThemeMode mode;
+    bool desktopDark;
+    QRgb fill, ink;
+  } cases[] = {
+      {"light", ThemeMode::light, false, 0xFFDCEEFF, 0xFF1A1A1A},
+      {"dark", ThemeMode::dark, false, 0xFF1E3A5F, kDarkText},
+      {"system, on a dark desktop", ThemeMode::system, true, 0xFF1E3A5F, kDarkText},
+      {"system, on a light desktop", ThemeMode::system, false, 0xFFDCEEFF, 0xFF1A1A1A},
+  };
+  auto inWindow = [&](QPointF onBar) {
+    return canvas()->viewport()->mapTo(&window, onTitleBar(onBar));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showTheme(c.mode, c.desktopDark);
+    click(onTitleBar({100, 14}), Qt::LeftButton);
+    ASSERT_TRUE(titleBar()->isEditing());
+    const QPoint probe = inWindow({titleBar()->size().width() - 4, 14});
+    const QImage shot = shownWith(probe, c.fill);
+    EXPECT_EQ(hex(shot.pixel(probe)), hex(c.fill));
+    // The first letters of the title, left of the caret at its end.
+    const QRgb ink = inkIn(shot, QRect(inWindow({14, 5}), inWindow({60, 23})), c.fill);
+    EXPECT_LE(channelDistance(ink, c.ink), 2) << hex(ink);
+    titleBar()->submit();
+  }
+}
+
+}  // namespace
+}  // namespace korvi
