@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -64,38 +67,143 @@ bool paintsBehindParent(const QGraphicsItem* child) {
   return child->zValue() < 0 || (child->flags() & QGraphicsItem::ItemStacksBehindParent);
 }
 
-// Paints `item` and its visible descendants in stacking order, each through its
-// transform relative to `root`, clipped where an ancestor clips its children.
-void paintSubtree(QPainter& painter, QGraphicsItem* item, QGraphicsItem* root,
-                  const QTransform& base, double rootOpacity) {
-  if (!item->isVisible()) return;
-  const QList<QGraphicsItem*> children = item->childItems();  // in stacking order
-  const bool clips = item->flags() & QGraphicsItem::ItemClipsChildrenToShape;
-  const QTransform toImage = (item == root ? QTransform() : item->itemTransform(root)) * base;
-
-  painter.save();
-  if (clips) {
-    painter.setTransform(toImage);
-    painter.setClipPath(item->shape(), Qt::IntersectClip);
+// Paints an item and its visible descendants into an image in stacking order,
+// each through its transform relative to the root, clipped where an ancestor
+// clips its children: the same painter calls in the same order as a recursive
+// walk, but resumable, so that a large frame is painted over several turns of
+// the event loop. Between turns it checks that every item it still has to
+// visit is in the root's tree, and throws when one went away.
+class SubtreePainter {
+ public:
+  SubtreePainter(QGraphicsItem* root, double pixelRatio)
+      : root_(root), base_(QTransform::fromScale(pixelRatio, pixelRatio)),
+        rootOpacity_(root->effectiveOpacity()) {
+    LayoutItem::flushLayout();
+    const QSizeF size = ExportService::itemSize(root);
+    const int width = static_cast<int>(std::ceil(size.width() * pixelRatio));
+    const int height = static_cast<int>(std::ceil(size.height() * pixelRatio));
+    if (width <= 0 || height <= 0) throw std::runtime_error("the frame has no size");
+    // Zeroed memory is transparent already, and the system hands it out
+    // without touching every page first.
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    void* pixels = std::calloc(static_cast<std::size_t>(height), static_cast<std::size_t>(bytesPerLine));
+    if (!pixels) throw std::runtime_error("cannot allocate the image");
+    image_ = QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine,
+                    QImage::Format_ARGB32_Premultiplied, [](void* data) { std::free(data); }, pixels);
+    if (image_.isNull()) {
+      std::free(pixels);
+      throw std::runtime_error("cannot allocate the image");
+    }
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                             QPainter::SmoothPixmapTransform);
+    enter(root);
   }
-  for (QGraphicsItem* child : children)
-    if (paintsBehindParent(child)) paintSubtree(painter, child, root, base, rootOpacity);
 
-  if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
-    painter.save();
-    painter.setTransform(toImage);
-    painter.setOpacity(rootOpacity > 0 ? item->effectiveOpacity() / rootOpacity : 1.0);
-    QStyleOptionGraphicsItem option;
-    option.state = QStyle::State_None;
-    option.exposedRect = item->boundingRect();
-    item->paint(&painter, &option, nullptr);
-    painter.restore();
+  // Paints until `items` items are painted or `budgetNs` has passed; true
+  // when the picture is finished.
+  bool paint(int items, qint64 budgetNs) {
+    if (resumed_) checkTree();
+    resumed_ = true;
+    QElapsedTimer clock;
+    clock.start();
+    int painted = 0;
+    while (!stack_.empty()) {
+      Visit& visit = stack_.back();
+      switch (visit.phase) {
+        case Phase::behind:
+        case Phase::front: {
+          const bool behind = visit.phase == Phase::behind;
+          QGraphicsItem* child = nullptr;
+          while (visit.next < visit.children.size() && !child) {
+            QGraphicsItem* candidate = visit.children[visit.next++];
+            if (paintsBehindParent(candidate) == behind) child = candidate;
+          }
+          if (child) {
+            enter(child);  // `visit` may move
+          } else {
+            visit.next = 0;
+            visit.phase = behind ? Phase::self : Phase::done;
+          }
+          break;
+        }
+        case Phase::self: {
+          visit.phase = Phase::front;
+          QGraphicsItem* item = visit.item;
+          if (item->flags() & QGraphicsItem::ItemHasNoContents) break;
+          painter_->save();
+          painter_->setTransform(visit.toImage);
+          painter_->setOpacity(rootOpacity_ > 0 ? item->effectiveOpacity() / rootOpacity_ : 1.0);
+          QStyleOptionGraphicsItem option;
+          option.state = QStyle::State_None;
+          option.exposedRect = item->boundingRect();
+          item->paint(painter_.get(), &option, nullptr);
+          painter_->restore();
+          if (++painted >= items || clock.nsecsElapsed() >= budgetNs) return false;
+          break;
+        }
+        case Phase::done:
+          painter_->restore();
+          stack_.pop_back();
+          break;
+      }
+    }
+    painter_->end();
+    return true;
   }
 
-  for (QGraphicsItem* child : children)
-    if (!paintsBehindParent(child)) paintSubtree(painter, child, root, base, rootOpacity);
-  painter.restore();
-}
+  QImage take() { return std::exchange(image_, QImage()); }
+
+ private:
+  enum class Phase { behind, self, front, done };
+  struct Visit {
+    QGraphicsItem* item;
+    QList<QGraphicsItem*> children;  // in stacking order
+    QTransform toImage;
+    Phase phase = Phase::behind;
+    qsizetype next = 0;
+  };
+
+  void enter(QGraphicsItem* item) {
+    if (!item->isVisible()) return;
+    Visit visit{item, item->childItems(),
+                (item == root_ ? QTransform() : item->itemTransform(root_)) * base_};
+    painter_->save();
+    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape) {
+      painter_->setTransform(visit.toImage);
+      painter_->setClipPath(item->shape(), Qt::IntersectClip);
+    }
+    stack_.push_back(std::move(visit));
+  }
+
+  void checkTree() const {
+    QSet<const QGraphicsItem*> live;
+    std::vector<const QGraphicsItem*> open{root_};
+    while (!open.empty()) {
+      const QGraphicsItem* item = open.back();
+      open.pop_back();
+      live.insert(item);
+      for (const QGraphicsItem* child : item->childItems()) open.push_back(child);
+    }
+    for (const Visit& visit : stack_) {
+      for (qsizetype i = 0; i < visit.children.size(); ++i)
+        if (!live.contains(visit.children[i])) throw std::runtime_error("the frame changed");
+    }
+  }
+
+  QGraphicsItem* root_;
+  QTransform base_;
+  double rootOpacity_;
+  QImage image_;
+  std::unique_ptr<QPainter> painter_;
+  std::vector<Visit> stack_;
+  bool resumed_ = false;
+};
+
+// A capture paints this many items, or for this long, before the event loop
+// runs again, so that a tall diagram does not freeze the window.
+constexpr int kItemsPerStep = 100;
+constexpr qint64 kStepNs = 15'000'000;
 
 // Qt refuses to decode images above 128 MB by default, and a tall diagram at
 // two pixels per unit is larger than that (999 blocks: some 200 MB); the PDF
@@ -135,11 +243,15 @@ void offUiThread(std::function<Result()> work, std::function<void(std::optional<
 }
 
 // Writes the file; a failure ends the export without a message.
-void writeQuietly(const QString& path, const QByteArray& bytes) {
-  try {
-    writeWholeFile(path, bytes);
-  } catch (const std::exception&) {
-  }
+// Writes the file on a pool thread, then calls `done` on the UI thread; a
+// failure ends the export without a message.
+void writeQuietly(const QString& path, const QByteArray& bytes, std::function<void()> done) {
+  offUiThread<bool>(
+      [path, bytes] {
+        writeWholeFile(path, bytes);
+        return true;
+      },
+      [done = std::move(done)](std::optional<bool>) { done(); });
 }
 
 // Captures the diagrams one after another; `done` gets the captures by id.
@@ -207,21 +319,9 @@ QSizeF ExportService::itemSize(const QGraphicsItem* item) {
 }
 
 QImage ExportService::renderItem(QGraphicsItem* item, double pixelRatio) {
-  LayoutItem::flushLayout();
-  const QSizeF size = itemSize(item);
-  const int width = static_cast<int>(std::ceil(size.width() * pixelRatio));
-  const int height = static_cast<int>(std::ceil(size.height() * pixelRatio));
-  if (width <= 0 || height <= 0) throw std::runtime_error("the frame has no size");
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) throw std::runtime_error("cannot allocate the image");
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
-  paintSubtree(painter, item, item, QTransform::fromScale(pixelRatio, pixelRatio),
-               item->effectiveOpacity());
-  painter.end();
-  return image;
+  SubtreePainter painter(item, pixelRatio);
+  painter.paint(std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max());
+  return painter.take();
 }
 
 void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio,
@@ -252,31 +352,56 @@ void ExportService::captureFrame(const std::string& diagramId, double pixelRatio
   }
   struct Pending {
     std::function<void(std::optional<QImage>)> done;
+    bool started = false;  // the frame was drawn; painting goes on in steps
     bool finished = false;
+    std::unique_ptr<SubtreePainter> painter;
+    QGraphicsItem* item = nullptr;
   };
-  auto capture = std::make_shared<Pending>(Pending{std::move(done)});
+  auto capture = std::make_shared<Pending>();
+  capture->done = std::move(done);
   const auto fail = [capture](const QString& error) {
     if (std::exchange(capture->finished, true)) return;
+    capture->painter.reset();
     exportingNotifier().set(false);
     qDebug().noquote() << "Export capture error:" << error;
     capture->done(std::nullopt);
   };
-
-  exportingNotifier().set(true);
-  AfterFrame::schedule(key->item(), [capture, key, pixelRatio, fail] {
+  // One step of painting; the next one is queued behind the events that came
+  // in meanwhile.
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [capture, key, pixelRatio, fail, weakStep = std::weak_ptr<std::function<void()>>(step)] {
     if (capture->finished) return;
     try {
       QGraphicsItem* item = key->item();
-      if (!item) throw std::runtime_error("the diagram's frame went away");
-      QImage image = renderItem(item, pixelRatio);
+      if (!item || (capture->item && item != capture->item))
+        throw std::runtime_error("the diagram's frame went away");
+      if (!capture->painter) {
+        capture->item = item;
+        capture->painter = std::make_unique<SubtreePainter>(item, pixelRatio);
+      }
+      if (!capture->painter->paint(kItemsPerStep, kStepNs)) {
+        if (auto next = weakStep.lock()) QTimer::singleShot(0, [next] { (*next)(); });
+        return;
+      }
+      QImage image = capture->painter->take();
+      capture->painter.reset();
       capture->finished = true;
       exportingNotifier().set(false);
       capture->done(std::move(image));
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
+  };
+
+  exportingNotifier().set(true);
+  AfterFrame::schedule(key->item(), [capture, step] {
+    if (capture->finished) return;
+    capture->started = true;
+    (*step)();
   });
-  QTimer::singleShot(kFrameTimeoutMs, [fail] { fail(QStringLiteral("no frame was drawn")); });
+  QTimer::singleShot(kFrameTimeoutMs, [capture, fail] {
+    if (!capture->started) fail(QStringLiteral("no frame was drawn"));
+  });
 }
 
 QByteArray ExportService::compositeOnWhite(const QByteArray& png) {
@@ -387,8 +512,10 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
             fileDialogs().saveFile(QStringLiteral("PNG exportieren"), name,
                                    QStringLiteral("png"),
                                    [png, finish](std::optional<QString> path) {
-                                     if (path) writeQuietly(*path, png);
-                                     (*finish)();
+                                     if (path)
+                                       writeQuietly(*path, png, [finish] { (*finish)(); });
+                                     else
+                                       (*finish)();
                                    });
           });
         });
@@ -522,8 +649,10 @@ void ExportService::exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::functi
               joinDiagramTitlesForFilename(titlesOf(*list)) + QStringLiteral(".pdf");
           fileDialogs().saveFile(QStringLiteral("PDF exportieren"), name, QStringLiteral("pdf"),
                                  [pdf = std::move(*pdf), finish](std::optional<QString> path) {
-                                   if (path) writeQuietly(*path, pdf);
-                                   finish();
+                                   if (path)
+                                     writeQuietly(*path, pdf, finish);
+                                   else
+                                     finish();
                                  });
         });
   });

@@ -153,7 +153,9 @@ std::vector<QByteArray> encodePngs(const std::vector<PngJob>& jobs) {
   const auto work = [&] {
     for (std::size_t i = next++; i < bands.size(); i = next++) encodeBand(jobs[bands[i].job], bands[i]);
   };
-  const int threads = std::clamp(QThread::idealThreadCount(), 1, static_cast<int>(std::max<std::size_t>(1, bands.size())));
+  // One core is left to the UI thread.
+  const int threads = std::clamp(QThread::idealThreadCount() - 1, 1,
+                                 static_cast<int>(std::max<std::size_t>(1, bands.size())));
   std::vector<std::thread> helpers;
   for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
   work();
