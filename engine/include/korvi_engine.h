@@ -113,8 +113,10 @@ KORVI_ENGINE_EXPORT void KorviMessengerSendResponse(KorviMessengerRef messenger,
                                                    KorviMessageResponseHandle response,
                                                    const uint8_t* data, size_t data_size);
 
-// Sends message to channel; reply (if given) runs with the answer, or with
-// data NULL and size 0 when no handler is registered.
+// Sends message to channel; reply (if given) runs exactly once, with the answer,
+// or with data NULL and size 0 before this returns when no handler is
+// registered. True when a handler was registered; false never means that the
+// reply is still to come or left to the caller (see korvi_module.h).
 typedef void (*KorviBinaryReply)(const uint8_t* data, size_t data_size, void* user_data);
 KORVI_ENGINE_EXPORT bool KorviMessengerSend(KorviMessengerRef messenger, const char* channel,
                                            const uint8_t* message, size_t message_size,

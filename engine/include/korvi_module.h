@@ -35,6 +35,13 @@ typedef struct KorviModuleResponse_* KorviModuleResponseHandle;
 typedef void (*KorviModuleCallback)(void* user_data);
 
 // The answer to a sent message; data NULL and size 0 when no handler listens.
+//
+// The rule of every send: the reply is called exactly once, whatever send
+// returns, with the handler's answer or, when no handler listens (or the
+// messenger or channel is NULL), with data NULL and size 0 before send returns.
+// The return value only tells whether a handler existed; it never means that
+// the reply is left to the caller. A sender frees what user_data holds in the
+// reply and nowhere else.
 typedef void (*KorviModuleBinaryReply)(const uint8_t* data, size_t data_size, void* user_data);
 
 // Handles a message sent to a channel; answer it exactly once with
@@ -57,6 +64,7 @@ typedef struct KorviModuleBinding {
   const char* const* argv;
 
   // The engine's binary messenger: named channels, the same the plug-ins serve.
+  // messenger_send follows the rule at KorviModuleBinaryReply.
   KorviModuleMessengerRef messenger;
   bool (*messenger_send)(KorviModuleMessengerRef messenger, const char* channel,
                          const uint8_t* message, size_t message_size,

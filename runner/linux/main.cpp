@@ -7,9 +7,13 @@
 #include "engine_project.h"
 
 int main(int argc, char** argv) {
-  // Taken before Qt removes its own options from argv: the module gets them all.
+  // The module gets every argument; Qt gets the program name alone, so that its
+  // own options (-reverse, -qwindowtitle, -qwindowgeometry, ...) change nothing.
   std::vector<std::string> arguments = collectEntrypointArguments(argc, argv);
-  QApplication application(argc, argv);
+  char programName[] = "korvi_designer";
+  char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : programName, nullptr};
+  int qtArgc = 1;
+  QApplication application(qtArgc, qtArgv);
 
   EngineProject project = EngineProject::fromBaseFolder("data");
   project.entrypointArguments = std::move(arguments);

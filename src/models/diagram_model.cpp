@@ -54,14 +54,17 @@ Json DiagramModel::toJson() const {
 namespace detail {
 
 DiagramPtr readDiagram(const Json& object, const JsonPath& at) {
+  // "position" first, then "id" and "title", then the coordinates: a file with
+  // several faults names the first of them in this order.
   const Json* positionValue = member(object, "position");
+  const JsonPath positionPath = at.member("position");
+  if (positionValue != nullptr && !positionValue->is_object())
+    fail(positionPath, "expected an object with x and y");
   DiagramModel::Options options;
   options.id = readString(object, "id", at);
   options.title = readString(object, "title", at);
   Point position;
   if (positionValue != nullptr) {
-    const JsonPath positionPath = at.member("position");
-    if (!positionValue->is_object()) fail(positionPath, "expected an object with x and y");
     for (const char* key : {"x", "y"}) {
       const auto value = readNumber(*positionValue, key, positionPath);
       if (!value) fail(positionPath.member(key), "missing; a position needs x and y");

@@ -31,11 +31,12 @@ inline ElementList makeElementList(std::vector<ElementPtr> elements = {}) {
   return std::make_shared<const std::vector<ElementPtr>>(std::move(elements));
 }
 
-// Deepest nesting of blocks that reading a file accepts (a diagram's top-level
-// blocks are level 1). The 999-block limit lets the editor build 999 levels, and
-// every document it saves must open again; anything deeper is refused before the
-// recursive reader, and everything that walks the tree afterwards, runs out of stack.
-inline constexpr int kMaxElementDepth = 1000;
+// Deepest nesting of blocks a document may have, for opening a file and for every
+// edit (a diagram's top-level blocks are level 1). The walks over a tree recurse
+// once per level; the hungriest, reading a file, takes some 600 bytes a level in
+// an optimised build, so at this depth every walk stays under a third of a 1 MiB
+// stack (what a Windows main thread may have) and leaves the rest to its callers.
+inline constexpr int kMaxElementDepth = 500;
 
 // Arguments of KorviElement::create and copyWith; absent means "not given".
 struct ElementOptions {

@@ -1,6 +1,7 @@
 #include "providers/canvas_provider.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <utility>
@@ -21,6 +22,26 @@ std::int64_t addZ(std::int64_t a, std::int64_t b) {
   constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
   return a > kMax - b ? kMax : a + b;
 }
+
+// The deepest level the document would reach with `element` inserted at `position`
+// (0 when the position names no list, so nothing would be inserted).
+int depthAfterInsert(const CanvasState& state, const InsertPosition& position,
+                     const ElementPtr& element) {
+  const int height = nestingDepth(makeElementList({element}));
+  if (!position.parentId) return position.branch == InsertBranch::root ? height : 0;
+  if (position.branch == InsertBranch::root) return 0;
+  int deepest = 0;
+  for (const auto& diagram : *state.diagrams()) {
+    if (diagram->id() != position.diagramId) continue;
+    if (const auto level = deepestLevelOf(diagram->children(), *position.parentId))
+      deepest = std::max(deepest, *level + height);
+  }
+  return deepest;
+}
+
+// Positions and widths that are not finite numbers are ignored wherever they come
+// in: clamping would let NaN through, and the save file has no way to write one.
+bool isFinite(Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
 }  // namespace
 
@@ -55,6 +76,8 @@ bool CanvasNotifier::addElement(const InsertPosition& position, ElementPtr eleme
   int total = 0;
   for (const auto& diagram : *state()->diagrams()) total += countAllElements(diagram->children());
   if (total >= limit) return false;
+  // Every document must open again, and every walk over it must fit the stack.
+  if (depthAfterInsert(*state(), position, element) > kMaxElementDepth) return false;
   saveHistory();
   changeDiagrams(position.diagramId, [&](const DiagramModel& diagram) {
     return diagram.copyWith(
@@ -82,6 +105,7 @@ void CanvasNotifier::updateElementText(const std::string& diagramId, const std::
 
 void CanvasNotifier::setAlternativeSplit(const std::string& diagramId, const std::string& elementId,
                                          double width) {
+  if (!std::isfinite(width)) return;
   changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
     return diagram.copyWith(
         {.children = ElementTreeOps::updateTrueWidth(diagram.children(), elementId, width)});
@@ -90,7 +114,8 @@ void CanvasNotifier::setAlternativeSplit(const std::string& diagramId, const std
 
 std::optional<std::string> CanvasNotifier::addDiagram(Point position, int limit) {
   const auto& current = *state()->diagrams();
-  if (static_cast<std::int64_t>(current.size()) >= limit) return std::nullopt;
+  if (static_cast<std::int64_t>(current.size()) >= limit || !isFinite(position))
+    return std::nullopt;
   saveHistory();
   const std::int64_t zIndex = current.empty() ? 1 : addZ(highestZIndex(state()->diagrams()), 1);
   auto diagram = DiagramModel::create(position, zIndex, defaultDiagramWidth(viewMetrics_));
@@ -102,7 +127,10 @@ std::optional<std::string> CanvasNotifier::addDiagram(Point position, int limit)
 }
 
 void CanvasNotifier::pasteDiagrams(const std::vector<DiagramPtr>& pasted, Point base) {
-  if (pasted.empty()) return;
+  if (pasted.empty() || !isFinite(base)) return;
+  for (const auto& diagram : pasted) {
+    if (nestingDepth(diagram->children()) > kMaxElementDepth) return;
+  }
   saveHistory();
   const auto& current = *state()->diagrams();
   const std::int64_t highest = current.empty() ? 0 : highestZIndex(state()->diagrams());
@@ -137,6 +165,7 @@ void CanvasNotifier::deleteAllDiagrams() {
 }
 
 void CanvasNotifier::moveDiagram(const std::string& diagramId, Point position) {
+  if (!isFinite(position)) return;
   const Point clamped{std::clamp(position.x, 0.0, kCanvasSize),
                       std::clamp(position.y, 0.0, kCanvasSize)};
   changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
@@ -151,6 +180,7 @@ void CanvasNotifier::renameDiagram(const std::string& diagramId, const std::stri
 }
 
 void CanvasNotifier::resizeDiagram(const std::string& diagramId, double width) {
+  if (!std::isfinite(width)) return;
   changeDiagrams(diagramId, [&](const DiagramModel& diagram) {
     const double lower =
         std::max(kMinDiagramWidth, minContentWidth(diagram.children(), measureWord_));
@@ -163,6 +193,7 @@ void CanvasNotifier::resizeDiagram(const std::string& diagramId, double width) {
 }
 
 void CanvasNotifier::setDiagramWidth(const std::string& diagramId, double width) {
+  if (!std::isfinite(width)) return;
   const double clamped = std::clamp(width, kMinDiagramWidth, kMaxDiagramWidth);
   changeDiagrams(diagramId,
                  [&](const DiagramModel& diagram) { return diagram.copyWith({.width = clamped}); });

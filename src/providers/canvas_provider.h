@@ -23,13 +23,15 @@ inline constexpr std::size_t kMaxUndoSteps = 50;
 
 // Holds the document and is the only place where it changes. Operations that are
 // undo steps save the whole current document first; snapshots share every unchanged
-// diagram and block with each other.
+// diagram and block with each other. An operation given a position or width that is
+// not a finite number changes nothing.
 class CanvasNotifier : public StateNotifier<CanvasStatePtr> {
  public:
   // Starts with one empty diagram at (40, 40).
   explicit CanvasNotifier(WordMeasurer measureWord = {}, ViewMetrics viewMetrics = {});
 
-  // False, and nothing changes, when the document already holds `limit` blocks.
+  // False, and nothing changes, when the document already holds `limit` blocks or
+  // the block would nest deeper than kMaxElementDepth.
   bool addElement(const InsertPosition& position, ElementPtr element, int limit);
   void deleteElement(const std::string& diagramId, const std::string& elementId);
   void updateElementText(const std::string& diagramId, const std::string& elementId,
@@ -39,7 +41,8 @@ class CanvasNotifier : public StateNotifier<CanvasStatePtr> {
 
   // The new diagram's id, or none when the document already holds `limit` diagrams.
   std::optional<std::string> addDiagram(Point position, int limit);
-  // Appends fresh copies (new ids, deep-copied blocks) stacked 24 units apart from `base`.
+  // Appends fresh copies (new ids, deep-copied blocks) stacked 24 units apart from
+  // `base`; nothing happens when a diagram nests deeper than kMaxElementDepth.
   void pasteDiagrams(const std::vector<DiagramPtr>& diagrams, Point base);
   void deleteDiagram(const std::string& diagramId);
   void deleteAllDiagrams();

@@ -61,6 +61,24 @@ void forEachWord(const std::string& text, Visit&& visit) {
   }
 }
 
+// Calls `visit(element, level)` for every block below `list`, its blocks at level 1,
+// with a stack of lists on the heap instead of recursion.
+template <class Visit>
+void forEachLevel(const ElementList& list, Visit&& visit) {
+  std::vector<std::pair<const std::vector<ElementPtr>*, int>> pending{{list.get(), 1}};
+  while (!pending.empty()) {
+    const auto [elements, level] = pending.back();
+    pending.pop_back();
+    for (const auto& element : *elements) {
+      visit(*element, level);
+      for (const ElementList* inner :
+           {&element->children(), &element->trueBranch(), &element->falseBranch()}) {
+        if (!(*inner)->empty()) pending.emplace_back(inner->get(), level + 1);
+      }
+    }
+  }
+}
+
 }  // namespace
 
 ElementList ElementTreeOps::insertInto(const ElementList& list, const InsertPosition& position,
@@ -124,6 +142,20 @@ int countAllElements(const ElementList& list) {
     }
   }
   return count;
+}
+
+int nestingDepth(const ElementList& list) {
+  int deepest = 0;
+  forEachLevel(list, [&](const KorviElement&, int level) { deepest = std::max(deepest, level); });
+  return deepest;
+}
+
+std::optional<int> deepestLevelOf(const ElementList& list, const std::string& id) {
+  std::optional<int> deepest;
+  forEachLevel(list, [&](const KorviElement& element, int level) {
+    if (element.id() == id) deepest = std::max(deepest.value_or(0), level);
+  });
+  return deepest;
 }
 
 double minContentWidth(const ElementList& list, const WordMeasurer& measureWord) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "models/insert_position.h"
@@ -25,6 +26,13 @@ struct ElementTreeOps {
 // Blocks in the list: an alternative counts its two branches, every other kind its
 // children (the lists a kind does not use are not counted).
 int countAllElements(const ElementList& list);
+
+// Levels of blocks in the list: 0 when empty, 1 when no block holds blocks; all
+// three lists of every kind count. Walks without recursion, so it takes any depth.
+int nestingDepth(const ElementList& list);
+// The deepest level (1: in the list itself) at which a block of `id` sits, or
+// none. Without recursion, as nestingDepth.
+std::optional<int> deepestLevelOf(const ElementList& list, const std::string& id);
 
 // The narrowest width, in logical pixels, that the list's texts and nested lists fit in.
 double minContentWidth(const ElementList& list, const WordMeasurer& measureWord);

@@ -13,6 +13,20 @@ class ExportFlag : public StateNotifier<bool> {
   ExportFlag() : StateNotifier<bool>(false) {}
   bool value() const { return state(); }
   void set(bool exporting) { setState(exporting); }
+
+  // Each capture raises the flag once and lowers it once: it stays raised while
+  // any capture is pending, so two captures waiting for the same frame both
+  // get the picture without the marks.
+  void raise() {
+    ++pending_;
+    setState(true);
+  }
+  void lower() {
+    if (pending_ > 0 && --pending_ == 0) setState(false);
+  }
+
+ private:
+  int pending_ = 0;
 };
 
 // The one flag of the run, created on first use.

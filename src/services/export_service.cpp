@@ -225,21 +225,34 @@ QImage decodePng(const QByteArray& png) {
   return image;
 }
 
-// Runs `work` on a pool thread and hands its result (none when it threw) to
-// `done` on the UI thread. Encoding and compositing touch no views, so the
-// window stays usable while a large picture is encoded.
+// Runs `work` on a pool thread and hands its result, or none and the error when
+// it threw, to `done` on the UI thread. Encoding and compositing touch no views,
+// so the window stays usable while a large picture is encoded.
 template <class Result>
-void offUiThread(std::function<Result()> work, std::function<void(std::optional<Result>)> done) {
+void offUiThread(std::function<Result()> work,
+                 std::function<void(std::optional<Result>, const QString& error)> done) {
   QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)] {
     std::optional<Result> result;
+    QString error;
     try {
       result = work();
+    } catch (const std::exception& e) {
+      error = QString::fromUtf8(e.what());
     } catch (...) {
+      error = QStringLiteral("unknown error");
     }
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [done, result]() mutable { done(std::move(result)); },
+        QCoreApplication::instance(),
+        [done, result, error]() mutable { done(std::move(result), error); },
         Qt::QueuedConnection);
   });
+}
+
+QByteArray encodeCapture(const QImage& image) { return encodePng(image, PngPixels::asCaptured); }
+
+ExportService::PngEncoder& captureEncoder() {
+  static ExportService::PngEncoder encoder = encodeCapture;
+  return encoder;
 }
 
 // Writes the file; a failure ends the export without a message.
@@ -251,7 +264,7 @@ void writeQuietly(const QString& path, const QByteArray& bytes, std::function<vo
         writeWholeFile(path, bytes);
         return true;
       },
-      [done = std::move(done)](std::optional<bool>) { done(); });
+      [done = std::move(done)](std::optional<bool>, const QString&) { done(); });
 }
 
 // Captures the diagrams one after another; `done` gets the captures by id.
@@ -284,6 +297,10 @@ QStringList titlesOf(const std::vector<DiagramPtr>& diagrams) {
 
 }  // namespace
 
+ExportService::PngEncoder ExportService::setCaptureEncoder(PngEncoder encoder) {
+  return std::exchange(captureEncoder(), encoder ? std::move(encoder) : PngEncoder(encodeCapture));
+}
+
 void ExportService::setChannelSender(ChannelSender sender) {
   channelSender() = std::move(sender);
 }
@@ -306,10 +323,9 @@ void ExportService::useEngine(const KorviModuleBinding& binding) {
       else
         (*answer)(codec::Bytes(data, data + size));
     };
-    if (!send(messenger, channel.c_str(), message.data(), message.size(), onReply, pending)) {
-      std::unique_ptr<Reply> answer(pending);
-      (*answer)(std::nullopt);
-    }
+    // The engine calls onReply exactly once, also when no handler listens (then
+    // send returns false): `pending` is freed there and only there.
+    send(messenger, channel.c_str(), message.data(), message.size(), onReply, pending);
   });
 }
 
@@ -331,15 +347,16 @@ void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio
       done(std::nullopt);
       return;
     }
-    offUiThread<QByteArray>([image = std::move(*image)] { return encodePng(image); },
-                            [done](std::optional<QByteArray> png) {
-                              if (!png || png->isEmpty()) {
-                                qDebug().noquote() << "Export capture error: the encoder gave nothing";
-                                done(std::nullopt);
-                                return;
-                              }
-                              done(std::move(png));
-                            });
+    offUiThread<QByteArray>(
+        [image = std::move(*image), encode = captureEncoder()] {
+          QByteArray png = encode(image);
+          if (png.isEmpty()) throw std::runtime_error("the encoder gave nothing");
+          return png;
+        },
+        [done](std::optional<QByteArray> png, const QString& error) {
+          if (!png) qDebug().noquote() << "Export capture error:" << error;
+          done(std::move(png));
+        });
   });
 }
 
@@ -362,7 +379,7 @@ void ExportService::captureFrame(const std::string& diagramId, double pixelRatio
   const auto fail = [capture](const QString& error) {
     if (std::exchange(capture->finished, true)) return;
     capture->painter.reset();
-    exportingNotifier().set(false);
+    exportingNotifier().lower();
     qDebug().noquote() << "Export capture error:" << error;
     capture->done(std::nullopt);
   };
@@ -386,14 +403,14 @@ void ExportService::captureFrame(const std::string& diagramId, double pixelRatio
       QImage image = capture->painter->take();
       capture->painter.reset();
       capture->finished = true;
-      exportingNotifier().set(false);
+      exportingNotifier().lower();
       capture->done(std::move(image));
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
   };
 
-  exportingNotifier().set(true);
+  exportingNotifier().raise();
   AfterFrame::schedule(key->item(), [capture, step] {
     if (capture->finished) return;
     capture->started = true;
@@ -458,7 +475,7 @@ void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
                  }
                  offUiThread<QByteArray>(
                      [image = std::move(*image)] { return compositeOnWhite(image); },
-                     [done](std::optional<QByteArray> white) {
+                     [done](std::optional<QByteArray> white, const QString&) {
                        if (!white) {
                          done(ClipboardCopy::failed);
                          return;
@@ -492,9 +509,10 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
         [image = std::move(*image)] {
           return encodePngs({{&image, PngPixels::asCaptured}, {&image, PngPixels::onWhite}});
         },
-        [name, finish, failed](std::optional<Encoded> encoded) {
+        [name, finish, failed](std::optional<Encoded> encoded, const QString& error) {
           if (!encoded || encoded->at(0).isEmpty()) {
-            qDebug().noquote() << "Export capture error: the encoder gave nothing";
+            qDebug().noquote() << "Export capture error:"
+                               << (encoded ? QStringLiteral("the encoder gave nothing") : error);
             failed();
             return;
           }
@@ -640,7 +658,7 @@ void ExportService::exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::functi
           captures->clear();
           return pdf;
         },
-        [list, finish](std::optional<QByteArray> pdf) {
+        [list, finish](std::optional<QByteArray> pdf, const QString&) {
           if (!pdf) {
             finish();
             return;

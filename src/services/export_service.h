@@ -73,6 +73,11 @@ class ExportService {
   static constexpr double kPngPixelRatio = 3;
   static constexpr double kPdfPixelRatio = 2;
 
+  // The PNG encoder of captures, run on a pool thread; empty bytes or a throw
+  // is a failed capture. Replacing returns the previous; empty restores the default.
+  using PngEncoder = std::function<QByteArray(const QImage&)>;
+  static PngEncoder setCaptureEncoder(PngEncoder encoder);
+
   // The channel the clipboard copy uses; main hands in the engine's messenger.
   static void setChannelSender(ChannelSender sender);
   static void useEngine(const KorviModuleBinding& binding);

@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -68,6 +69,43 @@ std::shared_ptr<FileDialogs>& dialogSlot() {
 void reportExportError(const char* what) { qDebug().noquote() << "JSON export error:" << what; }
 void reportImportError(const char* what) { qDebug().noquote() << "JSON import error:" << what; }
 
+// The JSON writer gives a whole floating-point value from 1e15 up, and a tiny one,
+// as digits and an exponent only ("1e+15"), and writes a value that is not finite
+// as null. The save text keeps a fraction on every floating-point value
+// ("1.0e+15"), and null, which no field of the document ever holds, means a number
+// that the file cannot carry.
+std::string withFractions(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + 64);
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      out += c;
+      if (c == '\\')
+        out += text[++i];
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+      out += c;
+    } else if (c == 'n') {
+      throw std::domain_error("a number is not finite (NaN or infinity) and cannot be saved");
+    } else if (c == '-' || (c >= '0' && c <= '9')) {
+      const std::size_t end = std::min(text.find_first_not_of("0123456789+-.eE", i), text.size());
+      std::string number = text.substr(i, end - i);
+      const std::size_t exponent = number.find_first_of("eE");
+      if (exponent != std::string::npos && number.find('.') == std::string::npos)
+        number.insert(exponent, ".0");
+      out += number;
+      i = end - 1;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 QString suggestedName(const CanvasState& state) {
   if (state.diagrams()->empty()) return QStringLiteral("struktogramm.json");
   QStringList titles;
@@ -106,7 +144,8 @@ QByteArray readWholeFile(const QString& path) {
 
 QByteArray JsonService::encode(const CanvasState& state) {
   // Strict UTF-8: a string that is not valid UTF-8 is an error, never patched.
-  const std::string text = state.toJson().dump(2, ' ', false, Json::error_handler_t::strict);
+  const std::string text =
+      withFractions(state.toJson().dump(2, ' ', false, Json::error_handler_t::strict));
   return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
 }
 

@@ -3,7 +3,8 @@
 // Saving the document to a JSON file and opening one, through file dialogs.
 //
 // The save text is the document's JSON value with a two-space indent, UTF-8
-// without byte-order mark and no line feed after the final brace. Every failure
+// without byte-order mark and no line feed after the final brace; every
+// floating-point value keeps a fraction (40.0, 1.0e+15). Every failure
 // ends in one "JSON export error: " or "JSON import error: " line on the debug
 // output; the document itself is never touched here.
 

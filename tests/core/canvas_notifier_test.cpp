@@ -238,6 +238,30 @@ TEST_F(CanvasNotifierTest, PositionsAndWidthsAreClamped) {
   EXPECT_EQ(diagram(0)->width(), 150);  // whatever the content
 }
 
+TEST_F(CanvasNotifierTest, NumbersThatAreNotFiniteChangeNothing) {
+  const auto alt = block(T::alternative, "a");
+  canvas.addElement(top(), alt, kMaxElements);
+  const auto before = canvas.state();
+  const int steps = undoSteps();
+  const int publishedBefore = published;
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const std::string id = firstId();
+  for (double bad : {kNaN, kInf, -kInf}) {
+    SCOPED_TRACE(bad);
+    canvas.moveDiagram(id, {bad, 10});
+    canvas.moveDiagram(id, {10, bad});
+    canvas.setDiagramWidth(id, bad);
+    canvas.resizeDiagram(id, bad);
+    canvas.setAlternativeSplit(id, alt->id(), bad);
+    EXPECT_FALSE(canvas.addDiagram({bad, 0}, kMaxDiagrams));
+    canvas.pasteDiagrams({diagram(0)}, {0, bad});
+  }
+  EXPECT_EQ(canvas.state(), before);
+  EXPECT_EQ(published, publishedBefore);
+  EXPECT_EQ(undoSteps(), steps);
+}
+
 TEST_F(CanvasNotifierTest, ResizeOfContentWiderThanTheLargestWidthStopsAtIt) {
   load({DiagramModel::create({0, 0}, 1, 400, {.children = list({instruction("huge")})}),
         DiagramModel::create({0, 0}, 2, 400)});
@@ -335,24 +359,47 @@ TEST_F(CanvasNotifierTest, EditsReachTheirDiagramOnly) {
   EXPECT_NE(firstId(), id);
 }
 
-TEST_F(CanvasNotifierTest, TheDeepestDocumentTheEditorCanBuildOpensAgain) {
-  // 998 loops, each inside the one before; the editor may add the 999th at the bottom.
-  auto innermost = block(T::loopWhile, "l");
-  ElementPtr chain = innermost;
-  for (int i = 1; i < kMaxElements - 1; ++i) {
-    chain = block(T::loopWhile, "l", {.children = list({chain})});
-  }
-  load({DiagramModel::create({0, 0}, 1, 400, {.children = list({chain})})});
-  ASSERT_TRUE(canvas.addElement({firstId(), innermost->id(), InsertBranch::loopBody, 0},
-                                block(T::loopWhile, "l"), kMaxElements));
+// `levels` loops, each inside the one before; `innermost` gets the deepest one.
+ElementPtr loopChain(int levels, ElementPtr* innermost = nullptr) {
+  ElementPtr chain = block(T::loopWhile, "l");
+  if (innermost) *innermost = chain;
+  for (int i = 1; i < levels; ++i) chain = block(T::loopWhile, "l", {.children = list({chain})});
+  return chain;
+}
 
+TEST_F(CanvasNotifierTest, NothingNestsDeeperThanTheDocumentsThatOpen) {
+  ElementPtr innermost;
+  const ElementPtr chain = loopChain(kMaxElementDepth - 2, &innermost);
+  load({DiagramModel::create({0, 0}, 1, 400, {.children = list({chain})}),
+        DiagramModel::create({0, 0}, 2, 400)});
+  const InsertPosition deepest{firstId(), innermost->id(), InsertBranch::loopBody, 0};
+  // A chain of two levels at the bottom reaches the bound exactly.
+  ElementPtr bottom;
+  ASSERT_TRUE(canvas.addElement(deepest, loopChain(2, &bottom), kMaxElements));
   const auto reopened = CanvasState::fromJson(Json::parse(canvas.state()->toJson().dump()));
-  int depth = 0;
-  for (auto level = reopened->diagrams()->at(0)->children(); !level->empty();
-       level = level->at(0)->children()) {
-    ++depth;
-  }
-  EXPECT_EQ(depth, kMaxElements);
+  EXPECT_EQ(nestingDepth(reopened->diagrams()->at(0)->children()), kMaxElementDepth);
+
+  // One level more is refused like a block over the limit: nothing changes.
+  const auto atBound = canvas.state();
+  const int steps = undoSteps();
+  const int publishedBefore = published;
+  EXPECT_FALSE(canvas.addElement({firstId(), bottom->id(), InsertBranch::loopBody, 0},
+                                 instruction(), kMaxElements));
+  EXPECT_FALSE(canvas.addElement(deepest, chain->deepCopy(), kMaxElements));
+  // A diagram as deep as the bound pastes; one level deeper does not.
+  canvas.pasteDiagrams({DiagramModel::create({0, 0}, 1, 400,
+                                             {.children = list({loopChain(kMaxElementDepth + 1)})})},
+                       {0, 0});
+  EXPECT_EQ(canvas.state(), atBound);
+  EXPECT_EQ(published, publishedBefore);
+  EXPECT_EQ(undoSteps(), steps);
+  canvas.pasteDiagrams({diagram(0)}, {0, 0});
+  EXPECT_EQ(canvas.state()->diagrams()->size(), 3u);
+
+  // The top level of another diagram takes the whole chain again.
+  canvas.undo();
+  EXPECT_TRUE(canvas.addElement({diagram(1)->id(), std::nullopt, InsertBranch::root, 0},
+                                chain->deepCopy(), kMaxElements));
 }
 
 TEST_F(CanvasNotifierTest, LoadStatePublishesTheGivenDocumentAndCanBeUndone) {

@@ -136,6 +136,14 @@ TEST(JsonReadTest, FailuresNameThePlaceAndTheFault) {
        "canvas.diagrams[0].position.x: missing; a position needs x and y"},
       {R"({"canvas": {"diagrams": [{"position": {"x": "1", "y": 1}}]}})",
        "canvas.diagrams[0].position.x: expected a number, found a string"},
+      // Several faults in one diagram: "position" is read first, its coordinates
+      // after "id" and "title".
+      {R"({"canvas": {"diagrams": [{"id": 5, "title": 6, "position": 7}]}})",
+       "canvas.diagrams[0].position: expected an object with x and y"},
+      {R"({"canvas": {"diagrams": [{"position": {"x": "a"}, "id": 5}]}})",
+       "canvas.diagrams[0].id: expected a string, found an integer"},
+      {R"({"canvas": {"diagrams": [{"position": {}, "title": 6, "width": "w"}]}})",
+       "canvas.diagrams[0].title: expected a string, found an integer"},
       {R"({"canvas": {"diagrams": [{"width": "400"}]}})",
        "canvas.diagrams[0].width: expected a number, found a string"},
       {R"({"canvas": {"diagrams": [{"zIndex": 2.0}]}})",
@@ -230,11 +238,10 @@ TEST(JsonReadTest, NestingIsBoundedSoDeepFilesCannotExhaustTheStack) {
       ADD_FAILURE() << "read";
     } catch (const FormatError& error) {
       const std::string message = error.what();
-      EXPECT_NE(message.find("blocks nest deeper than 1000 levels"), std::string::npos);
       EXPECT_EQ(message,
                 "canvas.diagrams[0].children[0].children[0] ... "
-                "children[0].children[0].children[0].children: blocks nest deeper than 1000 "
-                "levels");
+                "children[0].children[0].children[0].children: blocks nest deeper than " +
+                    std::to_string(kMaxElementDepth) + " levels");
     }
   }
 }

@@ -139,6 +139,23 @@ TEST(CountAllElementsTest, CountsTheListsEachKindUses) {
   EXPECT_EQ(countAllElements(list()), 0);
 }
 
+TEST(NestingDepthTest, CountsEveryListOfEveryKind) {
+  // Lists a kind does not use count too: instruction children, a loop's true branch.
+  const auto dup = instruction("dup");
+  const auto deep = block(T::alternative, "a",
+                          {.falseBranch = list({block(T::instruction, "i",
+                                                      {.children = list({instruction()})})})});
+  const auto tree = list({dup, block(T::instruction, "x",
+                                     {.children = list({block(T::loopWhile, "l",
+                                                              {.trueBranch = list({dup, deep})})})})});
+  EXPECT_EQ(nestingDepth(list()), 0);
+  EXPECT_EQ(nestingDepth(list({instruction()})), 1);
+  EXPECT_EQ(nestingDepth(tree), 5);
+  EXPECT_EQ(deepestLevelOf(tree, dup->id()), 3);  // the deeper of its two places
+  EXPECT_EQ(deepestLevelOf(tree, deep->id()), 3);
+  EXPECT_EQ(deepestLevelOf(tree, "none"), std::nullopt);
+}
+
 TEST(MinContentWidthTest, WorkedCases) {
   const FakeMeasurer measure{{{"wide", 200}, {"wider", 300}}};
   struct Case {

@@ -80,7 +80,22 @@ wait_exit "$runner_pid" 10
 [ "$code" = 0 ] || fail "exit code $code after closing the window, expected 0"
 echo "ok: window shown at 10,10 with 1280x720, exit code 0 after closing"
 
-# 2. Without its module: exit code 1 at once, no window.
+# 2. Qt's own options change nothing: title, place, size and layout direction stay.
+(cd / && exec "$app/korvi_designer" -reverse -qwindowtitle Fremd -qwindowgeometry 500x400+300+200) \
+  2>"$work/stderr" &
+runner_pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^korvi_designer$' | head -1)
+[ -n "$window" ] || fail "with Qt's options: no visible window titled korvi_designer"
+eval "$(xdotool getwindowgeometry --shell "$window")"
+[ "$X,$Y ${WIDTH}x$HEIGHT" = "10,10 1280x720" ] ||
+  fail "with Qt's options: window at $X,$Y with ${WIDTH}x$HEIGHT"
+python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+wait_exit "$runner_pid" 10
+[ "$code" = 0 ] || fail "exit code $code with Qt's options, expected 0"
+grep -q "right-to-left" "$work/stderr" && fail "-reverse mirrored the layout"
+echo "ok: -reverse, -qwindowtitle and -qwindowgeometry change nothing"
+
+# 3. Without its module: exit code 1 at once, no window.
 rm "$app/data/app.so"
 (cd / && exec "$app/korvi_designer") 2>"$work/stderr" &
 runner_pid=$!

@@ -1,9 +1,11 @@
 // A tiny UI module: fills the engine's view with one painting widget, serves an
 // echo channel and records how the engine called it.
 #include <QColor>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <cstdio>
 #include <cstring>
 
 #include "korvi_codec.h"
@@ -47,6 +49,8 @@ int start(const KorviModuleBinding* binding, const char* name) {
   record.arguments.assign(binding->argv, binding->argv + binding->argc);
   for (const std::string& arg : record.arguments)
     if (arg == TEST_MODULE_FAIL_ARGUMENT) return 7;
+  // For the runner's end-to-end test, which sees only the output.
+  if (QGuiApplication::isRightToLeft()) std::fputs("test module: right-to-left layout\n", stderr);
   auto* root = static_cast<QWidget*>(binding->root_view);
   auto* layout = new QVBoxLayout(root);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -44,7 +44,10 @@ struct ClipboardHandler {
   static bool send(KorviModuleMessengerRef messenger, const char* channel, const uint8_t* message,
                    size_t size, KorviModuleBinaryReply reply, void* userData) {
     auto* self = reinterpret_cast<ClipboardHandler*>(messenger);
-    if (std::string(channel) != kClipboardImageChannel) return false;
+    if (std::string(channel) != kClipboardImageChannel) {
+      reply(nullptr, 0, userData);  // no handler: an empty reply at once, as the engine gives
+      return false;
+    }
     ++self->calls;
     const auto call = codec::decodeMethodCall(message, size);
     codec::Bytes answer = codec::encodeError("bad_call", "undecodable");
@@ -157,6 +160,48 @@ TEST_F(ExportServiceTest, FlagIsRaisedFromBeforeTheFrameUntilTheImageIsTaken) {
   EXPECT_EQ(item->flagAtCapture, std::vector<bool>{true});
   EXPECT_FALSE(flagWhenDone);
   EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ExportServiceTest, TwoCapturesWaitingForOneFrameBothHaveTheFlagRaised) {
+  FakeFrame* first = frame("a", QSizeF(100, 50));
+  FakeFrame* second = frame("b", QSizeF(60, 40));
+  std::vector<bool> changes;
+  const Subscription watch =
+      exportingNotifier().listen([&](bool, bool now) { changes.push_back(now); });
+  int done = 0;
+  for (const char* id : {"a", "b"}) {
+    ExportService::captureAsPng(id, 1, [&](std::optional<QByteArray> png) {
+      EXPECT_TRUE(png);
+      ++done;
+    });
+  }
+  ASSERT_TRUE(waitUntil([&] { return done == 2; }));
+  EXPECT_EQ(first->flagAtCapture, std::vector<bool>{true});
+  EXPECT_EQ(second->flagAtCapture, std::vector<bool>{true});
+  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ExportServiceTest, AFailedEncodingIsOneCaptureErrorLine) {
+  frame("d", QSizeF(100, 50));
+  const struct {
+    const char* name;
+    ExportService::PngEncoder encoder;
+    QString line;
+  } cases[] = {
+      {"throws", [](const QImage&) -> QByteArray { throw std::runtime_error("disk full"); },
+       QStringLiteral("Export capture error: disk full")},
+      {"gives nothing", [](const QImage&) { return QByteArray(); },
+       QStringLiteral("Export capture error: the encoder gave nothing")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto previous = ExportService::setCaptureEncoder(c.encoder);
+    DebugCapture debug;
+    EXPECT_FALSE(capture("d", 1));
+    ExportService::setCaptureEncoder(previous);
+    EXPECT_EQ(debug.lines(), QStringList{c.line});
+    EXPECT_FALSE(exportingNotifier().value());
+  }
 }
 
 TEST_F(ExportServiceTest, FramesThatAreNotDrawnGiveNoCaptureSilentlyAndLeaveTheFlag) {

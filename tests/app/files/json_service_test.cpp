@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "providers/canvas_provider.h"
@@ -170,11 +173,59 @@ TEST_F(JsonServiceTest, SaveReplacesAnExistingFileAndAFailedWriteKeepsIt) {
 }
 
 TEST_F(JsonServiceTest, TextThatCannotBeWrittenIsAnExportErrorBeforeTheDialog) {
-  DebugCapture debug;
-  save(document({diagram("d", "bad \xFF utf8")}));
-  ASSERT_EQ(debug.lines().size(), 1);
-  EXPECT_TRUE(debug.lines().first().startsWith("JSON export error: "));
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const auto split = [](double width) {
+    return makeElementList({KorviElement::create("a", KorviElementType::alternative,
+                                                 {.customTrueWidth = width})});
+  };
+  const struct {
+    const char* name;
+    DiagramPtr diagram;
+  } cases[] = {
+      {"malformed utf8", diagram("d", "bad \xFF utf8")},
+      {"NaN width", DiagramModel::create({0, 0}, 1, kNaN)},
+      {"infinite x", DiagramModel::create({-kInf, 0}, 1, 400)},
+      {"NaN split", DiagramModel::create({0, 0}, 1, 400, {.children = split(kNaN)})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    DebugCapture debug;
+    save(document({c.diagram}));
+    ASSERT_EQ(debug.lines().size(), 1);
+    EXPECT_TRUE(debug.lines().first().startsWith("JSON export error: "));
+  }
   EXPECT_EQ(dialogs_->requests, 0);
+}
+
+TEST_F(JsonServiceTest, FloatingPointValuesKeepAFractionAndReadBackExactly) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{1e15, "1.0e+15"},
+               {1e25, "1.0e+25"},
+               {1.7976931348623157e308, "1.7976931348623157e+308"},
+               {5e-324, "5.0e-324"},
+               {-0.0, "-0.0"},
+               {40, "40.0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto alt = KorviElement::create("a", KorviElementType::alternative,
+                                          {.customTrueWidth = c.value});
+    const auto state = document({DiagramModel::create(
+        {c.value, c.value}, 1, c.value, {.title = "Zahlen", .children = makeElementList({alt})})});
+    const QByteArray text = JsonService::encode(*state);
+    for (const char* key : {"x", "y", "width", "customTrueWidth"}) {
+      const QByteArray field = QByteArray("\"") + key + "\": " + c.text;
+      EXPECT_TRUE(text.contains(field + ",\n") || text.contains(field + "\n")) << key;
+    }
+    const DiagramPtr read = JsonService::decode(text)->diagrams()->at(0);
+    const auto bits = [](double value) { return std::bit_cast<std::uint64_t>(value); };
+    EXPECT_EQ(bits(read->width()), bits(c.value));
+    EXPECT_EQ(bits(read->position().x), bits(c.value));
+    EXPECT_EQ(bits(read->position().y), bits(c.value));
+    EXPECT_EQ(bits(read->children()->at(0)->customTrueWidth().value_or(0)), bits(c.value));
+  }
 }
 
 TEST_F(JsonServiceTest, CancelledDialogsDoNothingAndSayNothing) {

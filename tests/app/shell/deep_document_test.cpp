@@ -1,0 +1,81 @@
+// The editor with a document nested as deep as documents may be: it shows,
+// copies, pastes and saves, and the views' own walks over it fit a small stack.
+#include <QApplication>
+#include <QKeyEvent>
+#include <gtest/gtest.h>
+
+#include "core/deep_document.h"
+#include "core/stack_probe.h"
+#include "main.h"
+#include "services/json_service.h"
+#include "services/layout_service.h"
+#include "shell_fixture.h"
+#include "widgets/elements/alternative_widget.h"
+#include "widgets/elements/drop_zone.h"
+#include "widgets/elements/element_text_metrics.h"
+
+namespace korvi {
+namespace {
+
+using testing::deepDocument;
+
+TEST(DeepDocument, TheEditorShowsCopiesPastesAndSavesIt) {
+  const auto& doc = deepDocument();
+  auto scope = testing::makeScope();
+  MainScreenState screen(*scope);
+  screen.resize(1000, 700);
+  screen.show();
+  CanvasNotifier& canvas = scope->read(canvasProvider);
+  UIStateNotifier& ui = scope->read(uiStateProvider);
+  canvas.loadState(doc.state);
+  const std::string diagramId = doc.diagram()->id();
+  ui.selectDiagram(diagramId);
+  QApplication::processEvents();
+  EXPECT_FALSE(screen.grab().isNull());
+
+  // Ctrl+C finds the deepest block, then copies the whole chain.
+  const auto copyFocused = [&](const ElementPtr& element) {
+    ui.setFocusedElement(element->id(), diagramId);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier);
+    QApplication::sendEvent(screen.content(), &press);
+    return scope->read(clipboardProvider).state()->cutElementIds()->front();
+  };
+  EXPECT_EQ(copyFocused(doc.deepest), doc.deepest->id());
+  EXPECT_EQ(copyFocused(doc.top), doc.top->id());
+
+  // Into the top block it would nest deeper: refused, paste mode stays on.
+  ui.enterPasteMode();
+  QApplication::processEvents();
+  const auto before = canvas.state();
+  DropZoneState::pasteAt(*scope, {diagramId, doc.top->id(), InsertBranch::trueBranch, 0});
+  EXPECT_EQ(canvas.state(), before);
+  EXPECT_TRUE(ui.state()->isPasteMode());
+  DropZoneState::pasteAt(*scope, {diagramId, std::nullopt, InsertBranch::root, 1});
+  EXPECT_EQ(canvas.state()->diagrams()->front()->children()->size(), 2u);
+  EXPECT_FALSE(ui.state()->isPasteMode());
+  QApplication::processEvents();
+  EXPECT_FALSE(screen.grab().isNull());
+
+  const auto reopened = JsonService::decode(JsonService::encode(*canvas.state()));
+  EXPECT_EQ(nestingDepth(reopened->diagrams()->front()->children()), kMaxElementDepth);
+}
+
+TEST(DeepDocument, TheViewsWalksFitASmallStack) {
+  const auto& doc = deepDocument();
+  const ElementList& blocks = doc.diagram()->children();
+  const std::pair<const char*, std::function<void()>> walks[] = {
+      {"no-wrap width", [&] { (void)measureNoWrap(blocks, 1, 2); }},
+      {"minimum width", [&] { (void)measureMinWidth(blocks, 1, 2); }},
+      {"edited text", [&] { (void)substituteElementText(blocks, doc.deepest->id(), "neu"); }},
+      {"height estimate", [&] { (void)LayoutService::estimateHeight(*doc.diagram()); }},
+  };
+  for (const auto& [name, walk] : walks) {
+    SCOPED_TRACE(name);
+    const std::size_t used = testing::stackBytesUsed(testing::kSmallStack, walk);
+    RecordProperty(name, std::to_string(used));
+    EXPECT_LE(used, testing::kStackBudget);
+  }
+}
+
+}  // namespace
+}  // namespace korvi
