@@ -144,7 +144,12 @@ std::vector<QByteArray> encodePngs(const std::vector<PngJob>& jobs) {
     const int rowsPerBand = std::max(1, kBandBytes / std::max(1, rowBytes));
     for (int first = 0; first < image->height(); first += rowsPerBand) {
       const int rows = std::min(rowsPerBand, image->height() - first);
-      bands.push_back({static_cast<int>(j), first, rows, first + rows == image->height()});
+      Band band;
+      band.job = static_cast<int>(j);
+      band.first = first;
+      band.rows = rows;
+      band.last = first + rows == image->height();
+      bands.push_back(std::move(band));
     }
   }
   firstBand.push_back(bands.size());
