@@ -357,11 +357,6 @@ uint32_t KorviGetDpiForMonitor(void* monitor) {
 #endif
 }
 
-void KorviEngineResyncOutputStreams(void) {
-  // The engine writes through the C runtime's standard streams, which the runner
-  // has just reopened on the console: nothing of its own to redirect.
-}
-
 KorviMessengerRef KorviPluginRegistrarGetMessenger(KorviPluginRegistrarRef registrar) {
   return registrar ? registrar->messenger : nullptr;
 }

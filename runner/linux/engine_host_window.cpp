@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <cmath>
 #include <utility>
 
@@ -18,9 +19,28 @@ EngineHostWindow::~EngineHostWindow() { teardown(); }
 bool EngineHostWindow::open(const QString& title, QPoint origin, QSize size) {
   teardown();
   setWindowTitle(title);
-  // Qt places and sizes top-level windows in logical pixels and scales itself.
-  setGeometry(QRect(origin, size));
+  // Origin and size are the whole window's, frame and title bar included, in
+  // logical pixels (Qt scales them). A move places the frame; the client area is
+  // made smaller by the frame once the window manager has put one around it.
+  move(origin);
+  resize(size);
+  frameSize_ = size;
   return afterCreate();
+}
+
+bool EngineHostWindow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // A window manager reports its frame some time after the window was shown.
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) fitToFrame();
+  return handled;
+}
+
+void EngineHostWindow::fitToFrame() {
+  if (!frameSize_.isValid() || !isVisible() || windowHandle() == nullptr) return;
+  const QMargins frame = windowHandle()->frameMargins();
+  if (frame.isNull()) return;
+  resize(frameSize_.shrunkBy(frame));
+  frameSize_ = QSize();
 }
 
 bool EngineHostWindow::afterCreate() {
@@ -45,7 +65,11 @@ bool EngineHostWindow::afterCreate() {
   return true;
 }
 
-void EngineHostWindow::reveal(void* window) { static_cast<EngineHostWindow*>(window)->showNormal(); }
+void EngineHostWindow::reveal(void* window) {
+  auto* self = static_cast<EngineHostWindow*>(window);
+  self->showNormal();
+  self->fitToFrame();
+}
 
 void EngineHostWindow::closeEvent(QCloseEvent* event) {
   // The view controller goes before the event loop ends.

@@ -17,20 +17,26 @@ class EngineHostWindow : public QWidget {
   explicit EngineHostWindow(EngineProject project);
   ~EngineHostWindow() override;
 
-  // Creates the window hidden, at origin with size in logical pixels, and the
-  // engine in it. False when the engine or its view cannot be created.
+  // Creates the window hidden, its frame at origin with size in logical pixels,
+  // and the engine in it. False when the engine or its view cannot be created.
   bool open(const QString& title, QPoint origin, QSize size);
 
  protected:
+  bool event(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
   bool afterCreate();
   void teardown();
+  // Makes the whole window, frame included, as large as open asked, once the
+  // frame is known.
+  void fitToFrame();
   static void reveal(void* window);
 
   EngineProject project_;
   KorviViewControllerRef viewController_ = nullptr;
+  // The whole window's size, until the client area has been fitted to its frame.
+  QSize frameSize_;
 };
 
 #endif  // KORVI_RUNNER_ENGINE_HOST_WINDOW_H_

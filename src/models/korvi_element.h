@@ -34,9 +34,10 @@ inline ElementList makeElementList(std::vector<ElementPtr> elements = {}) {
 // Deepest nesting of blocks a document may have, for opening a file and for every
 // edit (a diagram's top-level blocks are level 1). The walks over a tree recurse
 // once per level; the hungriest, reading a file, takes some 600 bytes a level in
-// an optimised build, so at this depth every walk stays under a third of a 1 MiB
-// stack (what a Windows main thread may have) and leaves the rest to its callers.
-inline constexpr int kMaxElementDepth = 500;
+// an optimised build, so at this depth every walk stays within three quarters of a
+// 1 MiB stack (what a Windows main thread may have). It stays at 1000 because
+// earlier versions saved documents this deep, and those must keep opening.
+inline constexpr int kMaxElementDepth = 1000;
 
 // Arguments of KorviElement::create and copyWith; absent means "not given".
 struct ElementOptions {

@@ -195,7 +195,7 @@ void ContextMenuOverlay::mouseReleaseEvent(QMouseEvent* event) {
   update();
   if (pressed >= 0 && rowAt(event->position()) == pressed) {
     activate(pressed);
-  } else if (pressed < 0 && still) {
+  } else if (pressed < 0 && still && inertRowsDismiss_) {
     dismiss();  // a disabled row or a divider: a tap on the layer
   }
 }
@@ -216,36 +216,52 @@ bool ContextMenuOverlay::isTopmost() const {
 }
 
 bool ContextMenuOverlay::eventFilter(QObject* watched, QEvent* event) {
-  // Only the topmost menu takes taps outside it; one beneath must not take a
-  // tap on the menu above it.
-  if (!open_ || !watched->isWidgetType() || !isTopmost()) return false;
+  if (!open_ || sendingSubstitute_ || !watched->isWidgetType()) return false;
   auto* widget = static_cast<QWidget*>(watched);
   if (widget->window() != window()) return false;
   const QEvent::Type type = event->type();
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick &&
-      type != QEvent::MouseMove && type != QEvent::MouseButtonRelease) {
+      type != QEvent::MouseButtonRelease) {
     return false;
   }
   auto* mouse = static_cast<QMouseEvent*>(event);
+  if (mouse->button() != Qt::LeftButton) return false;
   const QPointF global = mouse->globalPosition();
-  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) {
-    if (pressedOnCard_) return false;
+  // Only the topmost menu takes taps outside it; one beneath must not take a
+  // tap on the menu above it.
+  if (!isTopmost()) {
+    outsidePress_.reset();
+    return false;
+  }
+  if (type != QEvent::MouseButtonRelease) {
     const QRectF globalCard(QPointF(mapToGlobal(cardOrigin())), cardSize_);
-    if (globalCard.contains(global) || mouse->button() != Qt::LeftButton) return false;
-    if (!outsidePress_) {
-      outsidePress_ = global;
-      outsidePressConsumed_ = !passThrough_;
-    }
-    return outsidePressConsumed_;
+    if (pressedOnCard_ || globalCard.contains(global)) return false;
+    outsidePress_ = global;
+    claimsAtPress_ = GestureRecognizer::claimCount();
+    return false;  // the press reaches what lies beneath
   }
   if (!outsidePress_ || pressedOnCard_) return false;
-  const bool consumed = outsidePressConsumed_;
-  if (type == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton) {
-    const bool tap = distance(*outsidePress_, global) <= GestureRecognizer::kTapSlop;
-    outsidePress_.reset();
-    if (tap) dismiss();
+  // A long press or a drag beneath took the pointer: no tap.
+  const bool tap = distance(*outsidePress_, global) <= GestureRecognizer::kTapSlop &&
+                   GestureRecognizer::claimCount() == claimsAtPress_;
+  outsidePress_.reset();
+  if (!tap) return false;
+  if (passThrough_) {
+    dismiss();
+    return false;
   }
-  return consumed;
+  // The tap is the menu's: nothing beneath taps or long-presses, and what
+  // holds the press gets a release far outside itself (a button does not
+  // click, a scene lets its grabber go).
+  GestureRecognizer::claimTaps();
+  const QPointF far(-1e6, -1e6);
+  QMouseEvent substitute(QEvent::MouseButtonRelease, far, widget->mapToGlobal(far), mouse->button(),
+                         mouse->buttons(), mouse->modifiers(), mouse->pointingDevice());
+  sendingSubstitute_ = true;
+  QCoreApplication::sendEvent(widget, &substitute);
+  sendingSubstitute_ = false;
+  dismiss();
+  return true;
 }
 
 void ContextMenuOverlay::close() {

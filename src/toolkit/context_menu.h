@@ -11,10 +11,12 @@
 // row, a divider or the card's edge count as a tap outside.
 //
 // A primary tap outside the card closes the menu and does nothing else: the
-// press and release go to the menu alone (unless outsideTapsPassThrough, where
-// they also reach what lies beneath). Other buttons pass to what lies beneath,
-// so a secondary click there can open another menu on top. Each open() adds its
-// own layer; a tap outside closes the topmost. There is no keyboard handling.
+// press and moves reach what lies beneath, but the release of a tap is taken
+// from it (unless outsideTapsPassThrough, where the tap reaches it as well).
+// Long presses, drags and other buttons work beneath as without the menu, so a
+// long press or a secondary click on a block there opens another menu on top;
+// they do not close the menu. Each open() adds its own layer; a tap outside
+// closes the topmost. There is no keyboard handling.
 
 #include <QColor>
 #include <QPointF>
@@ -72,6 +74,9 @@ class ContextMenuOverlay : public QWidget {
                                   std::function<void()> onDismiss = {});
 
   void setOutsideTapsPassThrough(bool pass) { passThrough_ = pass; }
+  // Whether a tap on a disabled row or a divider closes the menu (it does unless
+  // turned off: then such a tap does nothing).
+  void setInertRowsDismiss(bool dismiss) { inertRowsDismiss_ = dismiss; }
   // New colours for the open menu (a theme change).
   void setStyle(const MenuStyle& style);
   // Removes the layer; does nothing the second time.
@@ -113,13 +118,16 @@ class ContextMenuOverlay : public QWidget {
   MenuStyle style_;
   std::function<void()> onDismiss_;
   bool passThrough_ = false;
+  bool inertRowsDismiss_ = true;
+  bool sendingSubstitute_ = false;
   bool open_ = true;
   int hovered_ = -1;
   int pressed_ = -1;
   bool pressedOnCard_ = false;
-  // A primary press outside the card, waiting for its release.
+  // A primary press outside the card, waiting for its release, and the
+  // recognisers' claim count at that press.
   std::optional<QPointF> outsidePress_;
-  bool outsidePressConsumed_ = false;
+  int claimsAtPress_ = 0;
 };
 
 }  // namespace korvi

@@ -20,13 +20,25 @@
 // A press is accepted only for a button some callback wants (primary: tap, long
 // press or drag; secondary: secondary tap); handle() ignores the scene event
 // otherwise, so it goes on to the items below.
+//
+// Views inside views: a recogniser attached to a scene item shares each press
+// it accepts with the recognisers of the items around that item and, last, with
+// the scene's recogniser (the canvas). Each gesture goes to the innermost of them
+// that has a callback for it; a drag to the innermost whose axis the movement
+// suits when it crosses the slop. So a block that takes only taps lets a drag
+// pan the canvas, and a handle that takes only horizontal drags lets a tap reach
+// the block around it. An ancestor joins only for the buttons its item accepts.
 
 #include <QPointF>
 #include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <vector>
 
+class QGraphicsItem;
+class QGraphicsScene;
 class QGraphicsSceneMouseEvent;
 class QMouseEvent;
 class QPointerEvent;
@@ -47,6 +59,7 @@ struct PointerDetails {
   QPointF position;        // in the receiver's coordinates (item or widget)
   QPointF windowPosition;  // in the top-level window, logical pixels
   PointerKind kind = PointerKind::mouse;
+  QPointF scenePosition = {};  // scene events only
   // A mouse or a trackpad (touch and stylus are not).
   bool fromMouse() const { return kind == PointerKind::mouse || kind == PointerKind::trackpad; }
 };
@@ -56,11 +69,28 @@ struct DragDetails : PointerDetails {
   QPointF totalDelta;  // window pixels since the press
 };
 
+enum class DragAxis { any, horizontal };
+
 class GestureRecognizer {
  public:
   static constexpr std::chrono::milliseconds kLongPressDuration{500};
   static constexpr double kTapSlop = 18.0;
   static double dragSlop(PointerKind kind);
+
+  // The item whose input this recogniser reads: positions are mapped into it,
+  // and presses are shared with the items around it. An item's first attached
+  // recogniser is the one that the items inside it share presses with.
+  void attach(QGraphicsItem* item);
+  // The recogniser that ends every chain of `scene`; `toLocal` maps a scene
+  // position into its coordinates. Undone when the recogniser goes.
+  static void setSceneRecognizer(QGraphicsScene* scene, GestureRecognizer* recognizer,
+                                 std::function<QPointF(QPointF)> toLocal);
+
+  // Which movements start this recogniser's drag: any, or mainly horizontal ones.
+  DragAxis dragAxis = DragAxis::any;
+  // Accepts every press that it or the recognisers around it want, so that no
+  // item beneath gets it (a handle over other views).
+  bool opaque = false;
 
   GestureRecognizer();
   ~GestureRecognizer();
@@ -90,16 +120,50 @@ class GestureRecognizer {
 
   // For tests: the long-press duration (the default is kLongPressDuration).
   void setLongPressDuration(std::chrono::milliseconds duration);
+  // Long presses are timed on AnimationClock: a test that replaced the clock
+  // fires the due ones with this.
+  static void tickLongPresses();
+
+  // Overlays that take a tap over everything beneath (a menu's outside tap):
+  // every primary press being tracked ends without a tap or a long press.
+  static void claimTaps();
+  // Counts long presses fired and drags started, so that an overlay can tell
+  // whether a view beneath claimed the pointer since a press.
+  static int claimCount();
 
  private:
   enum class Phase { idle, primaryDown, secondaryDown, longPressed, dragging };
+  enum class Role { tap, secondaryTap, longPress, drag };
+  struct Member {
+    GestureRecognizer* recognizer;
+    std::weak_ptr<char> alive;
+  };
+  bool pressIn(Qt::MouseButton button, const PointerDetails& at, QGraphicsItem* receiver,
+               QGraphicsScene* scene);
+  bool has(Role role) const;
   bool wantsPrimary() const;
+  bool suits(QPointF movement) const;
+  void buildChain(QGraphicsItem* receiver, QGraphicsScene* scene, Qt::MouseButton button);
+  bool chainWants(Role role) const;
+  GestureRecognizer* ownerFor(Role role) const;
+  GestureRecognizer* dragOwnerFor(QPointF movement) const;
+  PointerDetails localTo(const GestureRecognizer* owner, const PointerDetails& at) const;
+  void setPhase(Phase phase);
+  void checkLongPress();
   void firePendingLongPress();
 
   Phase phase_ = Phase::idle;
   PointerDetails down_;
   QPointF lastWindowPosition_;
   QTimer longPressTimer_;
+  std::chrono::milliseconds longPressDuration_ = kLongPressDuration;
+  double pressTimeMs_ = 0;
+  QGraphicsItem* item_ = nullptr;
+  std::function<QPointF(QPointF)> sceneToLocal_;
+  // The recognisers that share the current press, this one first.
+  std::vector<Member> chain_;
+  Member dragOwner_{nullptr, {}};
+  std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 
 // Window coordinates of a scene event (through the view that delivered it).

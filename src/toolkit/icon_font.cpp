@@ -9,19 +9,25 @@
 namespace korvi {
 namespace {
 
-QHash<QString, char32_t>& codepoints() {
-  static QHash<QString, char32_t> table;
-  return table;
+const QString kOutlinedPrefix = QStringLiteral("outlined:");
+
+QHash<QString, char32_t>& codepoints(bool outlined) {
+  static QHash<QString, char32_t> filled;
+  static QHash<QString, char32_t> outlinedTable;
+  return outlined ? outlinedTable : filled;
 }
+
+bool isOutlined(const QString& name) { return name.startsWith(kOutlinedPrefix); }
 
 }  // namespace
 
 QString IconFont::family() { return QStringLiteral("Material Icons"); }
+QString IconFont::outlinedFamily() { return QStringLiteral("Material Icons Outlined"); }
 
-bool IconFont::loadCodepoints(const QString& path) {
+bool IconFont::loadCodepoints(const QString& path, bool outlined) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return false;
-  auto& table = codepoints();
+  auto& table = codepoints(outlined);
   while (!file.atEnd()) {
     const QList<QByteArray> parts = file.readLine().trimmed().split(' ');
     if (parts.size() != 2) continue;
@@ -32,13 +38,16 @@ bool IconFont::loadCodepoints(const QString& path) {
   return !table.isEmpty();
 }
 
-char32_t IconFont::codepoint(const QString& name) { return codepoints().value(name, 0); }
+char32_t IconFont::codepoint(const QString& name) {
+  if (isOutlined(name)) return codepoints(true).value(name.mid(kOutlinedPrefix.size()), 0);
+  return codepoints(false).value(name, 0);
+}
 
 void IconFont::paint(QPainter* painter, const QRectF& rect, const QString& name, double size,
                      const QColor& color) {
   const char32_t cp = codepoint(name);
   if (cp == 0) return;
-  QFont font(family());
+  QFont font(isOutlined(name) ? outlinedFamily() : family());
   font.setPixelSize(std::max(1, static_cast<int>(std::lround(size))));
   font.setHintingPreference(QFont::PreferNoHinting);
   painter->save();

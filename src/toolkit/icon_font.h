@@ -1,8 +1,10 @@
 #pragma once
 
-// The Material icon font, glyphs by name ("delete", "content_copy", ...).
-// Names and codepoints come from the codepoints file bundled next to the font
-// (one "name hexcodepoint" per line); loadBundledFonts() reads it.
+// The Material icon fonts, glyphs by name ("delete", "content_copy", ...). A
+// name with the prefix "outlined:" ("outlined:add_box") is drawn from the
+// outlined set, any other from the filled one. Names and codepoints come from
+// the codepoints file bundled next to each font (one "name hexcodepoint" per
+// line); loadBundledFonts() reads them.
 
 #include <QColor>
 #include <QIcon>
@@ -16,8 +18,9 @@ namespace korvi {
 
 class IconFont {
  public:
-  static QString family();  // "Material Icons"
-  static bool loadCodepoints(const QString& path);
+  static QString family();          // "Material Icons"
+  static QString outlinedFamily();  // "Material Icons Outlined"
+  static bool loadCodepoints(const QString& path, bool outlined = false);
   // The codepoint of a named icon, 0 when unknown.
   static char32_t codepoint(const QString& name);
 

@@ -60,9 +60,17 @@ bool OverlayLayer::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::HideToParent:
     case QEvent::Show:
     case QEvent::Hide:
+      scheduleMaskUpdate();
+      break;
     case QEvent::Move:
     case QEvent::Resize:
-      scheduleMaskUpdate();
+      // At once: a layer that follows the pointer must not be painted
+      // against the mask of where it was.
+      if (isVisible()) {
+        updateMask();
+      } else {
+        scheduleMaskUpdate();
+      }
       break;
     default:
       break;

@@ -120,7 +120,8 @@ bool loadBundledFonts(const QString& assetsDir) {
   const QDir fonts(QDir(assetsDir).filePath(QStringLiteral("fonts")));
   bool ok = true;
   for (const char* file : {"Roboto-Regular.ttf", "Roboto-Medium.ttf", "Roboto-Bold.ttf",
-                           "MaterialIcons-Regular.ttf"}) {
+                           "DejaVuSans.ttf", "MaterialIcons-Regular.ttf",
+                           "material-icons-outlined.woff"}) {
     const QString path = fonts.filePath(QString::fromLatin1(file));
     if (loaded.value(path)) continue;
     const bool added = QFontDatabase::addApplicationFont(path) >= 0;
@@ -128,11 +129,15 @@ bool loadBundledFonts(const QString& assetsDir) {
     if (added) WidthMemo::instance().clear();  // a new font may measure differently
     ok = ok && added;
   }
-  return IconFont::loadCodepoints(fonts.filePath(QStringLiteral("MaterialIcons-Regular.codepoints"))) &&
-         ok;
+  const bool filled =
+      IconFont::loadCodepoints(fonts.filePath(QStringLiteral("MaterialIcons-Regular.codepoints")));
+  const bool outlined = IconFont::loadCodepoints(
+      fonts.filePath(QStringLiteral("material-icons-outlined.codepoints")), true);
+  return filled && outlined && ok;
 }
 
 QString textFontFamily() { return QString::fromLatin1(kTextFamily); }
+QString signFontFamily() { return QStringLiteral("DejaVu Sans"); }
 
 QFont fontFor(const TextStyle& style) {
   QFont font(style.family.isEmpty() ? textFontFamily() : style.family);

@@ -47,6 +47,8 @@ struct TextStyle {
 // icon names. Safe to call more than once; returns false when a font is missing.
 bool loadBundledFonts(const QString& assetsDir);
 QString textFontFamily();  // "Roboto"
+// "DejaVu Sans": the bundled family for signs that Roboto lacks (such as "∥").
+QString signFontFamily();
 
 // The QFont for a style: no hinting, kerning on, at the nearest whole pixel size
 // (Qt loads no fractional sizes). For widgets and editors that need a QFont;

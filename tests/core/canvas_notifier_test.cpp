@@ -399,7 +399,7 @@ TEST_F(CanvasNotifierTest, NothingNestsDeeperThanTheDocumentsThatOpen) {
   // The top level of another diagram takes the whole chain again.
   canvas.undo();
   EXPECT_TRUE(canvas.addElement({diagram(1)->id(), std::nullopt, InsertBranch::root, 0},
-                                chain->deepCopy(), kMaxElements));
+                                chain->deepCopy(), 2 * kMaxElementDepth));
 }
 
 TEST_F(CanvasNotifierTest, LoadStatePublishesTheGivenDocumentAndCanBeUndone) {

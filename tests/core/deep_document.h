@@ -3,30 +3,42 @@
 #include <string>
 
 #include "models/canvas_state.h"
+#include "models/insert_position.h"
 #include "test_support.h"
 
 namespace korvi::testing {
 
-// A chain as deep as documents may nest, through loop bodies and both branches.
+// A chain as deep as documents may nest (or `levels` deep), through loop bodies and
+// both branches.
 struct DeepDocument {
   ElementPtr top, deepest;
+  // The list the deepest block stands in.
+  std::string deepestParentId;
+  InsertBranch deepestBranch = InsertBranch::root;
   CanvasStatePtr state;
   std::string text;
 
-  DeepDocument() {
+  explicit DeepDocument(int levels = kMaxElementDepth) {
     deepest = instruction("unten angekommen");
     ElementPtr chain = deepest;
-    for (int level = kMaxElementDepth - 1; level >= 1; --level) {
+    for (int level = levels - 1; level >= 1; --level) {
       const auto inner = list({chain});
+      InsertBranch branch = InsertBranch::loopBody;
       switch (level % 3) {
         case 0:
           chain = block(T::loopWhile, "solange x", {.children = inner});
           break;
         case 1:
           chain = block(T::alternative, "wenn y", {.falseBranch = inner, .customTrueWidth = 90.0});
+          branch = InsertBranch::falseBranch;
           break;
         default:
           chain = block(T::alternative, "wenn z", {.trueBranch = inner});
+          branch = InsertBranch::trueBranch;
+      }
+      if (level == levels - 1) {
+        deepestParentId = chain->id();
+        deepestBranch = branch;
       }
     }
     top = chain;

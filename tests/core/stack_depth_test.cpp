@@ -39,8 +39,9 @@ TEST(DeepDocumentTest, EveryWalkAtTheDepthBoundFitsASmallStack) {
          const std::string diagramId = doc.diagram()->id();
          EXPECT_FALSE(canvas.addElement({diagramId, id, InsertBranch::loopBody, 0}, instruction(),
                                         kMaxElements));
+         // A document this deep holds more blocks than the editor's own limit.
          EXPECT_TRUE(canvas.addElement({diagramId, std::nullopt, InsertBranch::root, 0},
-                                       doc.top->deepCopy(), kMaxElements));
+                                       doc.top->deepCopy(), 2 * kMaxElementDepth + 1));
          canvas.pasteDiagrams({doc.diagram()}, {0, 0});
          canvas.resizeDiagram(diagramId, 500);
        }},

@@ -31,9 +31,9 @@ inline constexpr bool kLargeFrames = false;
 #endif
 
 // What a Windows main thread may have; a walk over the deepest document must
-// leave most of it to its callers. Larger frames get proportionally more.
+// leave a quarter of it to its callers. Larger frames get proportionally more.
 inline constexpr std::size_t kSmallStack = std::size_t{kLargeFrames ? 8 : 1} << 20;
-inline constexpr std::size_t kStackBudget = kLargeFrames ? kSmallStack : kSmallStack / 3;
+inline constexpr std::size_t kStackBudget = kLargeFrames ? kSmallStack : kSmallStack / 4 * 3;
 
 namespace stack_probe_detail {
 

@@ -104,3 +104,45 @@ wait_exit "$runner_pid" 10
 [ -z "$(xdotool search --name '^korvi_designer$' 2>/dev/null)" ] || fail "a window was left behind"
 grep -q "UI module not found" "$work/stderr" || fail "no line about the missing module"
 echo "ok: without a module, exit code 1 and no window"
+
+# 3. Under a window manager, origin and size are those of the whole window, frame
+#    and title bar included.
+if command -v openbox >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null
+then
+  openbox --sm-disable >"$work/openbox.log" 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  cp "$module" "$app/data/app.so"
+  (cd / && exec "$app/korvi_designer") 2>"$work/stderr" &
+  runner_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^korvi_designer$' | head -1)
+  [ -n "$window" ] || fail "no visible window under the window manager"
+  # The frame is final once the client area has been fitted to it.
+  frame=
+  for _ in $(seq 100); do
+    extents=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    if [ -n "$extents" ]; then
+      IFS=, read -r left right top bottom <<<"$extents"
+      info=$(xwininfo -id "$window")
+      x=$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")
+      y=$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")
+      w=$(sed -n 's/.*Width: *//p' <<<"$info")
+      h=$(sed -n 's/.*Height: *//p' <<<"$info")
+      frame="$((x - left)),$((y - top)) $((w + left + right))x$((h + top + bottom))"
+      [ "$frame" = "10,10 1280x720" ] && break
+    fi
+    sleep 0.1
+  done
+  [ -n "$extents" ] && [ "$top" -gt 0 ] || fail "the window manager put no title bar around the window"
+  [ "$frame" = "10,10 1280x720" ] || fail "frame at $frame instead of 10,10 1280x720 (extents $extents)"
+  python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+  wait_exit "$runner_pid" 10
+  [ "$code" = 0 ] || fail "exit code $code under the window manager, expected 0"
+  kill "$wm_pid" 2>/dev/null
+  echo "ok: under a window manager, the frame at 10,10 with 1280x720"
+else
+  echo "skipped: openbox, xprop or xwininfo is not installed (frame geometry)"
+fi

@@ -43,7 +43,8 @@ TEST_F(HostWindowTest, StaysHiddenUntilTheFirstFrameAndEmbedsTheViewFillingIt) {
   ASSERT_TRUE(processUntil([&] { return window.isVisible(); }));
   EXPECT_GT(record()->paints, 0);  // the frame that revealed it
   EXPECT_EQ(window.windowTitle(), "korvi_designer");
-  EXPECT_EQ(window.geometry(), QRect(10, 10, 1280, 720));
+  // The whole window, frame included.
+  EXPECT_EQ(window.frameGeometry(), QRect(10, 10, 1280, 720));
   EXPECT_EQ(view->geometry(), window.rect());
 
   // Closing releases the view controller, with the view and the engine.

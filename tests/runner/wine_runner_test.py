@@ -7,7 +7,7 @@ failure switches for the engine) and checks the log and the exit code.
 
 Usage: wine_runner_test.py --bin DIR --work DIR CASE
   CASE: boot | arguments | startup | dpi | theme | messages | failures | resources |
-        window
+        window | console | imports | icon
   --bin  the cross build's bin folder (empty: the cross compiler is missing)
   --work folder for the Wine prefix and the logs
 Exits 0 when the case passes, 1 when it fails, 77 when it cannot run here.
@@ -16,10 +16,12 @@ Exits 0 when the case passes, 1 when it fails, 77 when it cannot run here.
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
 import tempfile
+import time
 import xml.etree.ElementTree as ElementTree
 
 SKIP = 77
@@ -40,6 +42,18 @@ WM_FONTCHANGE = 0x001D
 SW_SHOWNORMAL = 1
 DWMWA_USE_IMMERSIVE_DARK_MODE = 20
 PER_MONITOR_AWARE = 2
+CS_VREDRAW = 0x0001
+CS_HREDRAW = 0x0002
+WS_OVERLAPPEDWINDOW = 0x00CF0000
+# Added by the system to every top-level window.
+WS_CLIPSIBLINGS = 0x04000000
+APTTYPE_STA = 0
+APTTYPE_MAINSTA = 3
+NO_APARTMENT = -1
+STATUS_DLL_NOT_FOUND = 0xC0000135
+ENGINE_DLL = "korvi_engine.dll"
+PLUGIN_DLLS = ("korvi_clipboard_image_plugin.dll", "korvi_printing_plugin.dll",
+               "korvi_sharing_plugin.dll", "korvi_link_opening_plugin.dll")
 
 PLUGINS = ("KorviClipboardImagePlugin", "KorviPrintingPlugin", "KorviSharingPlugin",
            "KorviLinkOpeningPlugin")
@@ -142,11 +156,16 @@ class Wine:
     def set_string(self, key, name, value):
         self.wine("reg", "add", key, "/v", name, "/t", "REG_SZ", "/d", value, "/f")
 
-    def run_runner(self, command_line="korvi_designer.exe", dpi=96, light_theme=None, **engine):
+    def run_runner(self, command_line="korvi_designer.exe", dpi=96, light_theme=None, modes=(),
+                   cwd=None, while_running=None, **engine):
         """Starts the runner through the launcher with exactly this command line, at
         this display DPI and with "AppsUseLightTheme" as given (None: absent, a
         number: a DWORD, a text: a string value).
-        engine: settings of the test engine (fail, claim, after_frame)."""
+        modes: the launcher's modes (console, detached, debugger).
+        cwd: the folder of the runner to start (default: the cross build's).
+        while_running: called with the log's path while the runner runs.
+        engine: settings of the test engine (fail, claim, after_frame, ...).
+        Returns the runner's whole exit code and the log."""
         self.runs += 1
         log_path = os.path.join(self.work_dir, "logs", f"run{self.runs}.jsonl")
         os.makedirs(os.path.dirname(log_path), exist_ok=True)
@@ -155,14 +174,27 @@ class Wine:
         env = dict(self.env, KORVI_TEST_ENGINE_LOG=windows_path(log_path))
         for name, value in engine.items():
             env["KORVI_TEST_ENGINE_" + name.upper()] = str(value)
-        try:
-            result = self.wine("korvi_launch.exe", *launcher_settings(dpi, light_theme),
-                               "korvi_designer.exe", command_line, env=env, cwd=self.bin_dir)
-        except subprocess.TimeoutExpired:
-            subprocess.run(["wineserver", "-k"], env=self.env)
-            raise Failure(f"the runner did not end within {RUN_TIMEOUT} s ({command_line})")
-        self.last_output = (result.stdout + result.stderr).decode(errors="replace")
-        return result.returncode, Log(log_path)
+        arguments = ["wine", os.path.join(self.bin_dir, "korvi_launch.exe"),
+                     *launcher_settings(dpi, light_theme), *("--" + mode for mode in modes),
+                     "korvi_designer.exe", command_line]
+        with tempfile.TemporaryFile() as out:
+            process = subprocess.Popen(arguments, env=env, cwd=cwd or self.bin_dir, stdout=out,
+                                       stderr=subprocess.STDOUT)
+            try:
+                if while_running:
+                    while_running(log_path)
+                process.wait(timeout=RUN_TIMEOUT)
+            except (subprocess.TimeoutExpired, Failure) as error:
+                subprocess.run(["wineserver", "-k"], env=self.env)
+                process.wait()
+                if isinstance(error, Failure):
+                    raise
+                raise Failure(f"the runner did not end within {RUN_TIMEOUT} s ({command_line})")
+            out.seek(0)
+            self.last_output = out.read().decode(errors="replace")
+        reported = re.search(r"korvi_launch: exit code 0x([0-9a-f]{8})", self.last_output)
+        code = int(reported.group(1), 16) if reported else process.returncode
+        return code, Log(log_path)
 
 
 def launcher_settings(dpi, light_theme):
@@ -212,7 +244,9 @@ def case_arguments(wine):
 
 
 def case_startup(wine):
-    code, log = wine.run_runner(after_frame="close")
+    # The window is maximized while hidden: only a show command that restores the
+    # normal state shows it normally.
+    code, log = wine.run_runner(after_frame="activate,close", before_reveal="maximize")
     expect_clean_close(code, log)
     order = ["KorviEngineCreate", "KorviViewControllerCreate", "KorviViewControllerGetView"]
     for plugin in PLUGINS:
@@ -238,9 +272,33 @@ def case_startup(wine):
         check(entry["child"] == entry["client"], f"the view does not fill the client area {when}")
     check(frame["focus_is_child"], "the view does not have the focus")
     shown = log.one("after_frame_callback")
-    check(shown["visible"] and shown["show_cmd"] == SW_SHOWNORMAL and not shown["zoomed"],
-          f"not shown normally after the frame: {shown}")
+    check(shown["visible"] and shown["show_cmd"] == SW_SHOWNORMAL and not shown["zoomed"]
+          and not shown["iconic"] and shown["active"] and shown["window"] == frame["window"],
+          f"not shown normally and active after the frame: {shown}")
     check(len(log.named("frame")) == 1, "more than one frame for one redraw")
+
+    window = log.one("window_class")
+    expected = {"title": "korvi_designer", "class": "ENGINE_RUNNER_WIN32_WINDOW", "found": True,
+                "class_style": CS_HREDRAW | CS_VREDRAW, "icon_is_101": True,
+                "cursor_is_arrow": True, "background": 0, "menu": False, "class_extra": 0,
+                "window_extra": 0, "instance_is_exe": True,
+                "style": WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS}
+    got = {key: window[key] for key in expected}
+    check(got == expected, f"window and class {got}, expected {expected}")
+
+    scaling = log.named("EnableNonClientDpiScaling")
+    check(len(scaling) == 1 and scaling[0]["in_nccreate"],
+          f"EnableNonClientDpiScaling not called once inside WM_NCCREATE: {scaling}")
+
+    check(log.one("KorviEngineCreate")["apartment"] in (APTTYPE_STA, APTTYPE_MAINSTA),
+          "COM is not initialised as a single-threaded apartment")
+    check(log.one("process_detach")["apartment"] == NO_APARTMENT,
+          "COM is still initialised when the process ends")
+
+    away, back = log.one("other_active"), log.one("after_activate")
+    check(away["other_is_active"] and not away["focus_is_child"], f"another window: {away}")
+    check(back["top_is_active"] and back["focus_is_child"],
+          f"the view has no focus when the window is activated again: {back}")
 
 
 def case_dpi(wine):
@@ -288,14 +346,21 @@ def case_theme(wine):
 
 
 def case_messages(wine):
-    code, log = wine.run_runner(after_frame="fontchange,dpichanged,resize,close")
+    code, log = wine.run_runner(
+        after_frame="fontchange,dpichanged,resize,getmessage_error,close")
     expect_clean_close(code, log)
+    check(log.index("GetMessageW", result=-1)
+          < log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_CLOSE),
+          "the message loop ended when GetMessageW failed")
     check(len(log.named("KorviEngineReloadSystemFonts")) == 1, "fonts not reloaded once")
     check(log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_FONTCHANGE)
           < log.index("KorviEngineReloadSystemFonts"), "fonts reloaded before the engine saw it")
     moved = log.one("after_dpichanged")
     check(moved["window"] == [100, 50, 1100, 650],
           f"the window did not take the suggested rectangle: {moved['window']}")
+    check(moved["other_was_active_above"] and moved["other_is_active"]
+          and moved["other_is_above"],
+          f"the DPI change activated or raised the window: {moved}")
     resized = log.one("after_resize")
     check(resized["child"] == resized["client"], f"the view does not follow a resize: {resized}")
 
@@ -318,6 +383,8 @@ def case_failures(wine):
             check(len(views) == 1 and views[0]["engine"], f"failed view: {views}")
         check(not log.named("KorviEngineGetPluginRegistrar") and not log.named("frame"),
               f"failed {what}: went on after the failure\n{log}")
+        check(log.one("process_detach")["apartment"] in (APTTYPE_STA, APTTYPE_MAINSTA),
+              f"failed {what}: COM was uninitialised without a message loop")
         # Wine hands the launcher's output handles down to the runner.
         check("Failed to create view controller." in wine.last_output,
               f"failed {what}: the engine client reported nothing")
@@ -366,6 +433,95 @@ def case_window(wine):
           f"window checks failed ({result.returncode}):\n{output}")
 
 
+def case_console(wine):
+    cases = (
+        # name, launcher modes, console, parent's console, output that reaches it
+        ("from a command prompt", ("console", "detached"), True, True, ()),
+        ("without a console", ("detached",), False, False, ()),
+        ("without a console, under a debugger", ("detached", "debugger"), True, False,
+         ("runner_stdout", "runner_stderr", "engine_stdout", "engine_stderr")),
+    )
+    streams = ("runner_stdout", "runner_stderr", "engine_stdout", "engine_stderr")
+    for name, modes, console, parent, shown in cases:
+        code, log = wine.run_runner(modes=modes, console="probe", after_frame="close")
+        check(code == 0, f"{name}: exit code {code:#x}")
+        probe = log.one("console")
+        check(probe["own_runtime"], f"{name}: the test engine shares the runner's C runtime")
+        check(probe["console"] == console and probe["parent_line"] == parent,
+              f"{name}: console {probe['console']}, the parent's {probe['parent_line']}, "
+              f"expected {console}, {parent}")
+        if shown:
+            got = [stream for stream in streams if probe[stream]]
+            check(got == list(shown), f"{name}: the console shows {got}, expected {list(shown)}")
+
+
+def case_imports(wine):
+    folder = os.path.join(wine.work_dir, "missing")
+    for missing in (ENGINE_DLL, *PLUGIN_DLLS):
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for name in ("korvi_designer.exe", ENGINE_DLL, *PLUGIN_DLLS):
+            if name != missing:
+                shutil.copy(os.path.join(wine.bin_dir, name), folder)
+        code, log = wine.run_runner(cwd=folder, after_frame="close")
+        check(code == STATUS_DLL_NOT_FOUND, f"without {missing}: exit code {code:#x}")
+        check(not log.calls, f"without {missing}: the process ran\n{log}")
+
+
+def window_icon(display, title):
+    """The _NET_WM_ICON images of the X window with this title: {size: [ARGB...]}."""
+    tree = subprocess.run(["xwininfo", "-root", "-tree"], env=display, capture_output=True,
+                          text=True, check=True).stdout
+    found = re.search(r"^\s*(0x[0-9a-f]+) \"" + re.escape(title) + r"\"", tree, re.M)
+    check(found, f"no X window named {title}")
+    values = subprocess.run(["xprop", "-id", found.group(1), "-notype", "32c", "_NET_WM_ICON"],
+                            env=display, capture_output=True, text=True, check=True).stdout
+    numbers = [int(n) for n in re.findall(r"\d+", values.partition("=")[2])]
+    icons = {}
+    while len(numbers) >= 2:
+        width, height = numbers[0], numbers[1]
+        icons[width] = numbers[2:2 + width * height]
+        numbers = numbers[2 + width * height:]
+    return icons
+
+
+def resource_icon(image):
+    """The resource's image as ARGB values, rows from the top."""
+    data = bytes.fromhex(image["bgra"])
+    size = image["size"]
+    rows = [data[y * size * 4:(y + 1) * size * 4] for y in range(size)][::-1]
+    return [b | g << 8 | r << 16 | a << 24
+            for row in rows for b, g, r, a in zip(*[iter(row)] * 4)]
+
+
+def case_icon(wine):
+    result = wine.wine("korvi_resource_probe.exe", "korvi_designer.exe", cwd=wine.bin_dir)
+    check(result.returncode == 0, "probe failed")
+    images = {icon["size"]: icon for icon in json.loads(result.stdout.decode())["icons"]}
+    release = os.path.join(wine.work_dir, "release")
+    if os.path.exists(release):
+        os.remove(release)
+    shown = {}
+
+    def look(log_path):
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while not Log(log_path).named("holding"):
+            check(time.monotonic() < deadline, "the runner's window did not come up")
+            time.sleep(0.1)
+        try:
+            shown.update(window_icon(wine.env, "korvi_designer"))
+        finally:
+            open(release, "w").close()
+
+    code, _ = wine.run_runner(after_frame="hold,close", release=windows_path(release),
+                              while_running=look)
+    check(code == 0, f"exit code {code:#x}")
+    for size in (32, 16):
+        check(size in shown, f"no {size} px icon on the window: {sorted(shown)}")
+        check(shown[size] == resource_icon(images[size]),
+              f"the window's {size} px icon is not the resource's")
+
+
 CASES = {
     "arguments": case_arguments,
     "startup": case_startup,
@@ -375,6 +531,9 @@ CASES = {
     "failures": case_failures,
     "resources": case_resources,
     "window": case_window,
+    "console": case_console,
+    "imports": case_imports,
+    "icon": case_icon,
 }
 
 

@@ -12,10 +12,10 @@ MenuItem CanvasContextMenu::item(const QString& icon, const QString& label,
 
 std::vector<MenuItem> CanvasContextMenu::items() const {
   return {
-      item(QStringLiteral("add_box"), QStringLiteral("Neues Struktogramm"), onNewDiagram),
+      item(QStringLiteral("outlined:add_box"), QStringLiteral("Neues Struktogramm"), onNewDiagram),
       item(QStringLiteral("content_paste"), QStringLiteral("Einfügen"), onPaste, {}, !onPaste),
       MenuItem::divider(),
-      item(QStringLiteral("delete_sweep"), QStringLiteral("Alles löschen"), onDeleteAll, kMenuRed),
+      item(QStringLiteral("outlined:delete_sweep"), QStringLiteral("Alles löschen"), onDeleteAll, kMenuRed),
   };
 }
 
@@ -29,7 +29,10 @@ MenuStyle CanvasContextMenu::styleFor(const ThemeData& theme) {
 }
 
 ContextMenuOverlay* CanvasContextMenu::show(QWidget* anyWidget) const {
-  return openThemedMenu(anyWidget, globalPosition, items(), &styleFor, onDismiss);
+  ContextMenuOverlay* menu = openThemedMenu(anyWidget, globalPosition, items(), &styleFor, onDismiss);
+  // Only a tap outside the items closes it; a disabled item has no action.
+  if (menu) menu->setInertRowsDismiss(false);
+  return menu;
 }
 
 }  // namespace korvi

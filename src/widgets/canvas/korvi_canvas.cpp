@@ -75,6 +75,10 @@ KorviCanvasState::KorviCanvasState(ProviderScope& scope, KorviCanvas config, QWi
   gesture_.onSecondaryTap = [this](const PointerDetails& at) { onSecondaryTap(at); };
   gesture_.onLongPress = [this](const PointerDetails& at) { onLongPressStart(at); };
   gesture_.onDragUpdate = [this](const DragDetails& drag) { panBy(drag.delta); };
+  // What no view inside the canvas takes (a drag on a block, a long press on a
+  // frame's body) comes here.
+  GestureRecognizer::setSceneRecognizer(&scene_, &gesture_,
+                                        [this](QPointF scene) { return viewportTransform().map(scene); });
 
   auto& canvas = scope_.read(canvasProvider);
   rebuild(canvas.state());

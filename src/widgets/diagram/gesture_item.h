@@ -15,7 +15,7 @@ namespace korvi {
 
 class GestureItem : public LayoutItem {
  public:
-  using LayoutItem::LayoutItem;
+  explicit GestureItem(QGraphicsItem* parent = nullptr) : LayoutItem(parent) { gesture_.attach(this); }
 
  protected:
   // The recogniser for a press at `position` (item coordinates); nullptr lets

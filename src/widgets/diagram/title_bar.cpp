@@ -34,6 +34,16 @@ namespace {
 
 TextStyle titleStyle(QRgb color) { return TextStyle{13, 700, QColor::fromRgba(color), 1.0, {}}; }
 
+bool isLineBreak(QChar c) {
+  switch (c.unicode()) {
+    case '\n': case '\r': case '\v': case '\f': case 0x0085:
+    case QChar::LineSeparator: case QChar::ParagraphSeparator:
+      return true;
+    default:
+      return false;
+  }
+}
+
 QGraphicsView* viewOf(const QGraphicsItem* item) {
   if (!item->scene()) return nullptr;
   const auto views = item->scene()->views();
@@ -49,12 +59,57 @@ bool darkSchemeShown(const QGraphicsItem* item) {
 
 }  // namespace
 
-TitleEditor::TitleEditor(QGraphicsItem* parent) : QGraphicsTextItem(parent) {
+QString titleLine(const QString& title) {
+  QString line;
+  line.reserve(title.size());
+  for (qsizetype i = 0; i < title.size(); ++i) {
+    if (!isLineBreak(title[i])) {
+      line += title[i];
+      continue;
+    }
+    if (title[i] == QLatin1Char('\r') && i + 1 < title.size() && title[i + 1] == QLatin1Char('\n')) ++i;
+    line += QLatin1Char(' ');
+  }
+  return line;
+}
+
+TitleEditor::TitleEditor(QGraphicsItem* parent) : TextFieldItem(parent) {
   setTextInteractionFlags(Qt::TextEditorInteraction);
   document()->setDocumentMargin(0);
   QTextOption option = document()->defaultTextOption();
   option.setWrapMode(QTextOption::NoWrap);
   document()->setDefaultTextOption(option);
+  // Every way text gets in (typing, pasting, dropping, the field's own menu)
+  // ends up here, so that the field holds one line whatever came in.
+  QObject::connect(document(), &QTextDocument::contentsChange, document(),
+                   [this](int from, int, int added) { joinLines(from, added); });
+}
+
+QString TitleEditor::text() const {
+  // The raw text: the plain-text form would turn no-break spaces into spaces.
+  return document()->toRawText();
+}
+
+void TitleEditor::joinLines(int from, int length) {
+  if (joining_ || length <= 0) return;
+  QTextDocument* doc = document();
+  const int end = std::min(from + length, doc->characterCount() - 1);
+  QTextCursor cursor(doc);
+  bool joined = false;
+  for (int i = from; i < end; ++i) {
+    if (!isLineBreak(doc->characterAt(i))) continue;
+    if (!joined) {
+      joining_ = true;
+      cursor.joinPreviousEditBlock();
+      joined = true;
+    }
+    cursor.setPosition(i);
+    cursor.setPosition(i + 1, QTextCursor::KeepAnchor);
+    cursor.insertText(QStringLiteral(" "));
+  }
+  if (!joined) return;
+  cursor.endEditBlock();
+  joining_ = false;
 }
 
 void TitleEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* option,
@@ -73,6 +128,19 @@ void TitleEditor::keyPressEvent(QKeyEvent* event) {
   }
   QGraphicsTextItem::keyPressEvent(event);
   if (onKeyHandled) onKeyHandled();
+}
+
+bool TitleEditor::sceneEvent(QEvent* event) {
+  // A single-line field takes no tab characters. The text item hands Tab to
+  // its text control before any key handler sees it.
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab) {
+      event->accept();
+      return true;
+    }
+  }
+  return TextFieldItem::sceneEvent(event);
 }
 
 void TitleEditor::focusOutEvent(QFocusEvent* event) {
@@ -98,6 +166,7 @@ TitleBarState::TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsIte
   const auto selectSteps = [this](const PointerDetails&) {
     runSelectSteps(scope_, scene(), config_.diagram->id());
   };
+  gripGesture_.attach(this);
   gripGesture_.onTap = selectSteps;
   gripGesture_.onDragStart = selectSteps;
   gripGesture_.onDragUpdate = [this](const DragDetails& drag) {
@@ -125,7 +194,7 @@ void TitleBarState::update(TitleBar config) {
   const bool titleChanged = config.diagram->title() != config_.diagram->title();
   config_ = std::move(config);
   if (titleChanged) {
-    if (editor_ && !isEditing_) editor_->setPlainText(QString::fromStdString(config_.diagram->title()));
+    if (editor_ && !isEditing_) editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
     markNeedsPaint();
   }
 }
@@ -198,7 +267,7 @@ void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
                   QColor::fromRgba(kGripColor));
   const double left = kInset + kGripSize + kGripGap;
   const double available = bar.width() - kInset - left;
-  const QString title = QString::fromStdString(config_.diagram->title());
+  const QString title = titleLine(QString::fromStdString(config_.diagram->title()));
   if (available <= 0 || title.isEmpty()) return;
   const TextStyle style = titleStyle(kTitleColor);
   QString shown = title;
@@ -218,7 +287,7 @@ void TitleBarState::startEdit() {
   selectAndRaiseDiagram(scope_, config_.diagram->id());
 
   ensureEditor();
-  editor_->setPlainText(QString::fromStdString(config_.diagram->title()));
+  editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
   const bool dark = darkSchemeShown(this);
   editor_->setFont(fontFor(titleStyle(dark ? kEditingTitleColorDark : kTitleColor)));
   editor_->setDefaultTextColor(QColor::fromRgba(dark ? kEditingTitleColorDark : kTitleColor));
@@ -243,7 +312,10 @@ void TitleBarState::startEdit() {
 void TitleBarState::submit() {
   if (!isEditing_) return;
   submitted_ = true;
-  const std::string title = editor_->toPlainText().toStdString();
+  // A title opened with line breaks and left as it was is stored as it was.
+  const std::string stored = config_.diagram->title();
+  const QString typed = editor_->text();
+  const std::string title = typed == titleLine(QString::fromStdString(stored)) ? stored : typed.toStdString();
   isEditing_ = false;
   editor_->setVisible(false);  // the field loses the focus; submitted_ keeps it from committing again
   field_->setVisible(false);

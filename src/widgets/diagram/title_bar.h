@@ -4,10 +4,10 @@
 // and the diagram menu.
 
 #include "models/diagram_model.h"
+#include "toolkit/text_field_item.h"
 #include "widgets/diagram/gesture_item.h"
 
 #include <QGraphicsRectItem>
-#include <QGraphicsTextItem>
 #include <QPointer>
 
 #include <functional>
@@ -26,10 +26,18 @@ struct TitleBar {
   std::function<void()> onDragEnd;
 };
 
+// A title as one line: every line break (a CR LF pair counts as one) becomes
+// a space. The bar paints and edits titles so; the stored title stays as it is.
+QString titleLine(const QString& title);
+
 // The single-line title field (the bar's controller and focus handle in one).
-class TitleEditor : public QGraphicsTextItem {
+// Line breaks that reach it (pasted or dropped text) become spaces; Tab inserts
+// nothing.
+class TitleEditor : public TextFieldItem {
  public:
   explicit TitleEditor(QGraphicsItem* parent);
+  // The field's text, exactly as it stands.
+  QString text() const;
   std::function<void()> onSubmit;      // Enter
   std::function<void()> onFocusLost;
   std::function<void()> onKeyHandled;  // after any other key: the cursor may have moved
@@ -37,8 +45,13 @@ class TitleEditor : public QGraphicsTextItem {
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
  protected:
+  bool sceneEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+
+ private:
+  void joinLines(int from, int length);
+  bool joining_ = false;
 };
 
 class TitleBarState : public GestureItem {

@@ -11,10 +11,10 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <unordered_map>
 
 namespace korvi {
@@ -54,10 +54,19 @@ double lineHeightFor(double textScale) {
   return LaidOutText(QStringLiteral("Ag"), headerStyle(textScale)).height();
 }
 
+// Words are what lies between runs of white space, Unicode's as well as
+// ASCII's: a no-break or a thin space separates words too.
 std::vector<QString> wordsOf(const QString& text) {
-  static const QRegularExpression whiteSpace(QStringLiteral("\\s+"));
   std::vector<QString> words;
-  for (const QString& word : text.split(whiteSpace, Qt::SkipEmptyParts)) words.push_back(word);
+  qsizetype start = -1;
+  for (qsizetype i = 0; i <= text.size(); ++i) {
+    if (i < text.size() && !text[i].isSpace()) {
+      if (start < 0) start = i;
+    } else if (start >= 0) {
+      words.push_back(text.mid(start, i - start));
+      start = -1;
+    }
+  }
   return words;
 }
 
@@ -410,9 +419,9 @@ class AltEditorBox : public LayoutItem {
   QSizeF performLayout(const BoxConstraints& constraints) override {
     const double width = constraints.maxWidth;
     const double inset = bordered_ ? kBorderHalf : 0.0;
+    // The editor fills the slot; text beyond it stays inside the editor's box.
     if (editor_) {
-      editor_->layout(BoxConstraints{std::max(0.0, width - 2 * inset), std::max(0.0, width - 2 * inset), 0,
-                                     std::max(0.0, height_ - 2 * inset)});
+      editor_->layout(BoxConstraints::tightFor(std::max(0.0, width - 2 * inset), std::max(0.0, height_ - 2 * inset)));
       editor_->setPos(inset, inset);
     }
     return {width, height_};
@@ -461,6 +470,12 @@ class AltSplitHandle : public LayoutItem {
   explicit AltSplitHandle(AlternativeWidgetState* owner) : LayoutItem(owner), owner_(owner) {
     setCursor(Qt::SizeHorCursor);
     setAcceptHoverEvents(true);
+    // Taps, long presses and secondary clicks go on to the element view around
+    // the block, and a mainly vertical drag to the canvas.
+    gestures_.attach(this);
+    ring_.attach(this);
+    gestures_.opaque = ring_.opaque = true;
+    gestures_.dragAxis = DragAxis::horizontal;
     gestures_.onDragStart = [this](const PointerDetails& at) {
       lastX_ = mapToParent(at.position).x();
       owner_->startSplitDrag();
@@ -494,11 +509,7 @@ class AltSplitHandle : public LayoutItem {
     fill.setAlphaF(0.15f);
     QColor border = QColor::fromRgba(kBlockBlue);
     border.setAlphaF(0.5f);
-    // The shadow stays outside the circle, which is see-through.
-    painter->setCompositionMode(QPainter::CompositionMode_Source);
-    painter->setBrush(Qt::white);
-    painter->drawEllipse(centre, kHandleSize / 2, kHandleSize / 2);
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // The circle is see-through: the apex, the diagonals and the shadow show under its fill.
     painter->setBrush(fill);
     QPen pen(border);
     pen.setWidthF(1.0);
@@ -513,14 +524,23 @@ class AltSplitHandle : public LayoutItem {
     // The whole square keeps the pointer from what lies beneath; only the
     // circle takes a drag.
     const QPointF d = event->pos() - QPointF(kHandleSize / 2, kHandleSize / 2);
-    if (std::hypot(d.x(), d.y()) > kHandleSize / 2 || !gestures_.handle(event)) event->accept();
+    active_ = std::hypot(d.x(), d.y()) > kHandleSize / 2 ? &ring_ : &gestures_;
+    active_->handle(event);
+    event->accept();
   }
-  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override { gestures_.handle(event); }
-  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override { gestures_.handle(event); }
+  void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override {
+    if (active_) active_->handle(event);
+  }
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override {
+    // The release may end in a callback that destroys this handle.
+    if (GestureRecognizer* active = std::exchange(active_, nullptr)) active->handle(event);
+  }
 
  private:
   AlternativeWidgetState* owner_;
   GestureRecognizer gestures_;
+  GestureRecognizer ring_;  // the square's corners: no drag of its own
+  GestureRecognizer* active_ = nullptr;
   double lastX_ = 0;
 };
 
@@ -597,7 +617,7 @@ void AlternativeWidgetState::buildParts() {
       UIStateNotifier& ui = scope_.read(uiStateProvider);
       divider_->setVisible(ui.state()->isDraggingFromSidebar());
       uiSubscription_ = ui.listen([this](const UIStatePtr& previous, const UIStatePtr& current) {
-        onUiState(previous && previous->isDraggingFromSidebar(), current->isDraggingFromSidebar());
+        onUiState(previous && previous->isDraggingFromSidebar(), *current);
       });
       // Captured images never show the handle.
       handle_->setVisible(!exportingNotifier().value());
@@ -680,9 +700,15 @@ void AlternativeWidgetState::setHoveredBranch(std::optional<InsertBranch> branch
   markNeedsLayout();
 }
 
-void AlternativeWidgetState::onUiState(bool wasDragging, bool isDragging) {
+void AlternativeWidgetState::onUiState(bool wasDragging, const UIState& current) {
+  const bool isDragging = current.isDraggingFromSidebar();
   if (divider_) divider_->setVisible(isDragging);
-  if (wasDragging && !isDragging && hoveredBranch_) setHoveredBranch(std::nullopt);
+  if (!hoveredBranch_) return;
+  // The zones go without telling their leave (a paste, Escape, another
+  // selection): the emphasis goes with them.
+  const bool zonesShown = (current.isPasteMode() || isDragging) &&
+                          current.selectedDiagramId() == config_.diagramId;
+  if ((wasDragging && !isDragging) || !zonesShown) setHoveredBranch(std::nullopt);
 }
 
 void AlternativeWidgetState::startSplitDrag() {

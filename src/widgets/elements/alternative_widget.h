@@ -22,6 +22,7 @@ namespace korvi {
 
 class ProviderScope;
 class ElementListWidget;
+class UIState;
 
 // ---- Header layout ------------------------------------------------------
 
@@ -215,7 +216,7 @@ class AlternativeWidgetState : public LayoutItem {
   void dropParts();
   void applyCustomWidth();
   void setHoveredBranch(std::optional<InsertBranch> branch);
-  void onUiState(bool wasDragging, bool isDragging);
+  void onUiState(bool wasDragging, const UIState& current);
   LayoutItem* root() const;
 
   ProviderScope& scope_;

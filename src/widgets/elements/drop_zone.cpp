@@ -3,13 +3,17 @@
 #include "providers/canvas_provider.h"
 #include "providers/clipboard_provider.h"
 #include "providers/ui_state_provider.h"
+#include "toolkit/after_frame.h"
 #include "widgets/elements/block_style.h"
 #include "widgets/elements/element_context_menu.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QCursor>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QMouseEvent>
 #include <QPainter>
 
 namespace korvi {
@@ -54,6 +58,7 @@ DropZoneState::DropZoneState(ProviderScope& scope, QGraphicsItem* parent)
   });
   QObject::connect(&bandHeight_, &AnimatedValue::valueChanged, [this](double) { markNeedsLayout(); });
   QObject::connect(&bandAlpha_, &AnimatedValue::valueChanged, [this](double) { markNeedsPaint(); });
+  gestures_.attach(this);
   gestures_.onTap = [this](const PointerDetails&) {
     if (!config_.isPasteMode || config_.isDraggingFromSidebar) return;
     // The paste rebuilds the lists without zones; this zone must not go while
@@ -89,6 +94,10 @@ void DropZoneState::setConfig(DropZone config) {
 
 void DropZoneState::updateInput() {
   const bool pasteInput = config_.isPasteMode && !config_.isDraggingFromSidebar;
+  if (pasteInput && !acceptHoverEvents()) {
+    // Once laid out and painted, the zone may stand under a pointer that has not moved.
+    AfterFrame::schedule(this, [this] { hoverIfUnderPointer(); }, &pulse_);
+  }
   setAcceptHoverEvents(pasteInput);
   setAcceptedMouseButtons(pasteInput ? Qt::LeftButton : Qt::NoButton);
   if (pasteInput) {
@@ -201,6 +210,25 @@ void DropZoneState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   const double line = lineHeight();
   painter->fillRect(QRectF(0, (band.height() - line) / 2, band.width(), line), blueAt(lineAlpha()));
   painter->restore();
+}
+
+// The scene finds what is hovered only when the pointer moves. A zone that
+// appears under a still pointer has the view look at the pointer again, as
+// the window system would on a move, so that the scene's hover tracking (and
+// the leave that follows) stays its own.
+void DropZoneState::hoverIfUnderPointer() {
+  if (hovered_ || !acceptHoverEvents() || !scene() || QGuiApplication::mouseButtons() != Qt::NoButton) return;
+  const QPoint global = QCursor::pos();
+  for (QGraphicsView* view : scene()->views()) {
+    QWidget* viewport = view->viewport();
+    if (!viewport->isVisible() || QApplication::widgetAt(global) != viewport) continue;
+    const QPoint local = viewport->mapFromGlobal(global);
+    if (!contains(mapFromScene(view->mapToScene(local)))) continue;
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton,
+                     QGuiApplication::keyboardModifiers());
+    QApplication::sendEvent(viewport, &move);
+    return;
+  }
 }
 
 void DropZoneState::hoverEnterEvent(QGraphicsSceneHoverEvent*) {

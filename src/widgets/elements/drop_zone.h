@@ -78,6 +78,7 @@ class DropZoneState : public LayoutItem {
  private:
   bool isActive() const { return config_.isDraggingFromSidebar || config_.isPasteMode; }
   void updateInput();
+  void hoverIfUnderPointer();
   void updatePulse(bool wasActive);
   // Moves band height and fill towards what the current state wants.
   void retarget();

@@ -29,7 +29,7 @@ std::vector<MenuItem> ElementContextMenu::items() const {
       MenuItem{QStringLiteral("content_cut"), QStringLiteral("Ausschneiden"), onCut, {}},
       MenuItem{QStringLiteral("content_paste"), QStringLiteral("Einfügen"), onPaste, {}},
       MenuItem::divider(),
-      MenuItem{QStringLiteral("delete_outline"), QStringLiteral("Löschen"), onDelete, kMenuRed},
+      MenuItem{QStringLiteral("outlined:delete"), QStringLiteral("Löschen"), onDelete, kMenuRed},
   };
 }
 

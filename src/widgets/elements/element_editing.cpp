@@ -46,6 +46,7 @@ QGraphicsView* firstVisibleView(const QGraphicsScene* scene) {
 
 ElementEditing::ElementEditing(ElementRendererState& view, ProviderScope& scope)
     : view_(view), scope_(scope) {
+  gestures_.attach(&view_);
   gestures_.onTap = [this](const PointerDetails& at) { onTap(at); };
   gestures_.onLongPress = [this](const PointerDetails& at) {
     if (inputMode_ == InputMode::idle) showContextMenu(at.windowPosition);

@@ -12,7 +12,10 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextBlockFormat>
+#include <QTextLayout>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -50,10 +53,31 @@ QGraphicsView* firstVisibleView(const QGraphicsScene* scene) {
   return nullptr;
 }
 
-// Fill, border and padding around the text field.
+// The part of the box inside its border; the text is clipped to it.
+class FieldViewport : public QGraphicsItem {
+ public:
+  explicit FieldViewport(QGraphicsItem* parent) : QGraphicsItem(parent) {
+    setFlags(ItemClipsChildrenToShape | ItemHasNoContents);
+  }
+  void setRect(const QRectF& rect) {
+    if (rect == rect_) return;
+    prepareGeometryChange();
+    rect_ = rect;
+  }
+  QRectF boundingRect() const override { return rect_; }
+  void paint(QPainter*, const QStyleOptionGraphicsItem*, QWidget*) override {}
+
+ private:
+  QRectF rect_;
+};
+
+// Fill, border and padding around the text field. A box given less height
+// than its text needs (the alternative's header slot) keeps the text inside
+// it and scrolls so that the caret's line stays in view.
 class InlineEditorBox : public LayoutItem {
  public:
-  explicit InlineEditorBox(QGraphicsItem* parent) : LayoutItem(parent) {}
+  explicit InlineEditorBox(QGraphicsItem* parent) : LayoutItem(parent), viewport_(new FieldViewport(this)) {}
+  QGraphicsItem* viewport() const { return viewport_; }
   void setField(InlineTextField* field) { field_ = field; }
 
   // The border is the block boxes' blue line, centred on the outline.
@@ -61,18 +85,40 @@ class InlineEditorBox : public LayoutItem {
     paintBlockBox(painter, size(), InlineEditorState::kFill);
   }
 
+  void keepCaretVisible() { keepCaretVisible(size().height()); }
+
  protected:
   static constexpr double kSides = 2 * (kBorderHalf + InlineEditorState::kPaddingX);
   static constexpr double kTopBottom = 2 * (kBorderHalf + InlineEditorState::kPaddingY);
+
+  void keepCaretVisible(double boxHeight) {
+    const double visible = boxHeight - kTopBottom;
+    const double textHeight = field_->document()->size().height();
+    double scroll = scroll_;
+    const QTextCursor cursor = field_->textCursor();
+    const QTextBlock block = cursor.block();
+    const QTextLayout* layout = block.layout();
+    const QTextLine line = layout ? layout->lineForTextPosition(cursor.positionInBlock()) : QTextLine();
+    if (line.isValid()) {
+      const double top = field_->document()->documentLayout()->blockBoundingRect(block).top() + line.y();
+      if (top + line.height() - scroll > visible) scroll = top + line.height() - visible;
+      if (top < scroll) scroll = top;
+    }
+    scroll_ = std::clamp(scroll, 0.0, std::max(0.0, textHeight - visible));
+    field_->setPos(InlineEditorState::kPaddingX, InlineEditorState::kPaddingY - scroll_);
+  }
 
   QSizeF performLayout(const BoxConstraints& constraints) override {
     const double width = constraints.hasBoundedWidth()
                              ? constraints.maxWidth
                              : constraints.constrainWidth(maxIntrinsicWidth(kInfinity));
     field_->setTextWidth(std::max(0.0, width - kSides));
-    field_->setPos(kBorderHalf + InlineEditorState::kPaddingX, kBorderHalf + InlineEditorState::kPaddingY);
-    const double height = std::max(InlineEditorState::kMinHeight, field_->document()->size().height() + kTopBottom);
-    return {width, constraints.constrainHeight(height)};
+    const double height = constraints.constrainHeight(
+        std::max(InlineEditorState::kMinHeight, field_->document()->size().height() + kTopBottom));
+    viewport_->setPos(kBorderHalf, kBorderHalf);
+    viewport_->setRect(QRectF(0, 0, std::max(0.0, width - 2 * kBorderHalf), std::max(0.0, height - 2 * kBorderHalf)));
+    keepCaretVisible(height);
+    return {width, height};
   }
   double computeMaxIntrinsicWidth(double) const override {
     const QString text = field_->plainText();
@@ -81,7 +127,9 @@ class InlineEditorBox : public LayoutItem {
   double computeMinIntrinsicWidth(double height) const override { return computeMaxIntrinsicWidth(height); }
 
  private:
+  FieldViewport* viewport_;
   InlineTextField* field_ = nullptr;
+  double scroll_ = 0;
 };
 
 }  // namespace
@@ -147,7 +195,7 @@ double RenderInlineEditorIntrinsicHeight::computeMaxIntrinsicWidth(double height
 // --- text field ----------------------------------------------------------------
 
 InlineTextField::InlineTextField(InlineEditorState& editor, QGraphicsItem* parent)
-    : QGraphicsTextItem(parent), editor_(editor) {
+    : TextFieldItem(parent), editor_(editor) {
   QTextDocument* doc = document();
   doc->setDocumentMargin(0);
   doc->setUseDesignMetrics(true);
@@ -196,6 +244,21 @@ void InlineTextField::setPlainTextKeepingStyle(const QString& text) {
   QTextBlockFormat format;
   format.setLineHeight(lineMetricsFor(editorTextStyle()).height(), QTextBlockFormat::FixedHeight);
   all.mergeBlockFormat(format);
+  matchBlockDirection();
+}
+
+// A block lays its text out as one paragraph, in the direction its first
+// strong character gives, and left-aligned. The field does the same, so that
+// the text does not move when the edit ends.
+void InlineTextField::matchBlockDirection() {
+  QTextDocument* doc = document();
+  QTextOption option = doc->defaultTextOption();
+  const Qt::LayoutDirection direction = plainText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignAbsolute;
+  if (option.textDirection() == direction && option.alignment() == alignment) return;
+  option.setTextDirection(direction);
+  option.setAlignment(alignment);
+  doc->setDefaultTextOption(option);
 }
 
 TextSelection InlineTextField::selection() const {
@@ -232,7 +295,18 @@ bool InlineTextField::sceneEvent(QEvent* event) {
       return true;
     }
   }
-  return QGraphicsTextItem::sceneEvent(event);
+  const bool handled = QGraphicsTextItem::sceneEvent(event);
+  switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::InputMethod:
+    case QEvent::GraphicsSceneMousePress:
+    case QEvent::GraphicsSceneMouseMove:
+      editor_.keepCaretVisible();
+      break;
+    default:
+      break;
+  }
+  return handled;
 }
 
 void InlineTextField::focusInEvent(QFocusEvent* event) {
@@ -272,7 +346,7 @@ bool InlineTextField::eventFilter(QObject* watched, QEvent* event) {
 InlineEditorState::InlineEditorState(QGraphicsItem* parent) : RenderInlineEditorIntrinsicHeight(parent) {
   auto* box = new InlineEditorBox(this);
   box_ = box;
-  field_ = new InlineTextField(*this, box);
+  field_ = new InlineTextField(*this, box->viewport());
   box->setField(field_);
   setChild(box_);
   setTextDirection(QGuiApplication::layoutDirection());
@@ -347,6 +421,8 @@ void InlineEditorState::syncFromController() {
   box_->markNeedsLayout();
 }
 
+void InlineEditorState::keepCaretVisible() { static_cast<InlineEditorBox*>(box_)->keepCaretVisible(); }
+
 void InlineEditorState::onControllerChanged() {
   if (syncing_) return;
   syncFromController();
@@ -358,6 +434,7 @@ void InlineEditorState::onFieldEdited() {
   if (text == config_.controller->text()) return;
   syncing_ = true;
   config_.controller->setValue(text, field_->selection());
+  field_->matchBlockDirection();
   syncing_ = false;
   setIntrinsicText({text, editorTextStyle().textScale});
   box_->markNeedsLayout();

@@ -10,11 +10,12 @@
 //                         RenderInlineEditorIntrinsicHeight it answers the
 //                         intrinsic heights from the text
 //     InlineEditorBox     fill, border and padding
-//       InlineTextField   QGraphicsTextItem, takes its keys first
+//       FieldViewport     clips the text to the inside of the border
+//         InlineTextField a text item, takes its keys first
 
 #include "toolkit/layout_item.h"
+#include "toolkit/text_field_item.h"
 
-#include <QGraphicsTextItem>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -103,7 +104,7 @@ class InlineEditorState;
 
 // The text field: no decoration of its own, block text style, wraps at its
 // width. Its key bindings come before its own key handling.
-class InlineTextField : public QGraphicsTextItem {
+class InlineTextField : public TextFieldItem {
  public:
   explicit InlineTextField(InlineEditorState& editor, QGraphicsItem* parent);
   ~InlineTextField() override;
@@ -114,6 +115,8 @@ class InlineTextField : public QGraphicsTextItem {
   void setPlainTextKeepingStyle(const QString& text);
   TextSelection selection() const;
   void setSelection(TextSelection selection);
+  // Lays the text out in the block's direction and alignment.
+  void matchBlockDirection();
 
  protected:
   bool sceneEvent(QEvent* event) override;
@@ -155,6 +158,7 @@ class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
 
   // From the text field.
   void onFieldEdited();
+  void keepCaretVisible();
   void onFocusChange(bool hasFocus);
 
  protected:

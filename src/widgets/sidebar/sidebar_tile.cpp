@@ -63,21 +63,33 @@ SidebarDragFeedback::SidebarDragFeedback(const SidebarTile& tile, QWidget* paren
 }
 
 void SidebarDragFeedback::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setOpacity(kOpacity);
-  const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin,
-                                              -kShadowMargin);
-  // A soft shadow under the raised card, falling slightly downwards.
-  for (int i = kShadowMargin; i > 0; --i) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(0, 0, 0, 10));
-    painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
+  // The card is drawn whole, shadow and all, and then laid over what lies
+  // beneath at its opacity: as a group, so the shadow does not show through
+  // the fill.
+  const qreal ratio = devicePixelRatioF();
+  if (picture_.isNull() || picture_.devicePixelRatio() != ratio ||
+      picture_.deviceIndependentSize() != QSizeF(size())) {
+    picture_ = QImage((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture_.setDevicePixelRatio(ratio);
+    picture_.fill(Qt::transparent);
+    QPainter painter(&picture_);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin,
+                                                -kShadowMargin);
+    // A soft shadow under the raised card, falling slightly downwards.
+    for (int i = kShadowMargin; i > 0; --i) {
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(QColor(0, 0, 0, 10));
+      painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
+    }
+    painter.setBrush(kFeedbackFill);
+    painter.setPen(QPen(kFeedbackBorder, 1.5));
+    painter.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);
+    paintIconAndLabel(painter, card, tile_, kFeedbackInk);
   }
-  painter.setBrush(kFeedbackFill);
-  painter.setPen(QPen(kFeedbackBorder, 1.5));
-  painter.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);
-  paintIconAndLabel(painter, card, tile_, kFeedbackInk);
+  QPainter painter(this);
+  painter.setOpacity(kOpacity);
+  painter.drawImage(QPointF(0, 0), picture_);
 }
 
 SidebarTileState::SidebarTileState(SidebarTile tile, ProviderScope& scope,
@@ -200,12 +212,20 @@ void SidebarTileState::cancelDrag() {
 void SidebarTileState::moveFeedback(QPoint globalPosition) {
   if (!feedback_) return;
   QWidget* layer = feedback_->parentWidget();
+  const QRect covered(layer->mapTo(window(), feedback_->pos()), feedback_->size());
   const QPoint topLeft = layer->mapFromGlobal(globalPosition) - grabOffset_;
   feedback_->move(topLeft - QPoint(kShadowMargin, kShadowMargin));
+  // Everything the card covered is painted again, with whatever the canvas
+  // (scrolling beneath it) shows there now.
+  window()->update(covered);
 }
 
 void SidebarTileState::finishDrag() {
-  delete feedback_.data();
+  if (feedback_) {
+    const QRect covered(feedback_->parentWidget()->mapTo(window(), feedback_->pos()), feedback_->size());
+    delete feedback_.data();
+    window()->update(covered);
+  }
   // Also after a drop: the drop zone ends the drag itself, a repeat changes nothing.
   scope_.read(uiStateProvider).endSidebarDrag();
   update();

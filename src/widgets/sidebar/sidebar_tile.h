@@ -5,6 +5,7 @@
 // follows the pointer above the window, and the receivers (canvas pointer
 // hooks, the drop zone under the pointer) are reached through PaletteDragTarget.
 
+#include <QImage>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -53,6 +54,7 @@ class SidebarDragFeedback : public QWidget {
 
  private:
   SidebarTile tile_;
+  QImage picture_;  // the card at full opacity
 };
 
 class SidebarTileState : public QWidget {

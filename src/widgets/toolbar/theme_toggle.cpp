@@ -19,11 +19,11 @@ void ThemeToggle::show(int mode) {
       setToolTip(QStringLiteral("Design: System"));
       break;
     case ThemeMode::light:
-      setIconName(QStringLiteral("light_mode"));
+      setIconName(QStringLiteral("outlined:light_mode"));
       setToolTip(QStringLiteral("Design: Hell"));
       break;
     case ThemeMode::dark:
-      setIconName(QStringLiteral("dark_mode"));
+      setIconName(QStringLiteral("outlined:dark_mode"));
       setToolTip(QStringLiteral("Design: Dunkel"));
       break;
   }

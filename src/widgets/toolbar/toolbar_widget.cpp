@@ -193,15 +193,15 @@ QWidget* ToolbarWidget::buildControls() {
   });
 
   files_ = {
-      new ToolbarButton(QStringLiteral("folder_open"), QStringLiteral("Öffnen"),
+      new ToolbarButton(QStringLiteral("outlined:folder_open"), QStringLiteral("Öffnen"),
                         [this] { openJson(); }),
-      new ToolbarButton(QStringLiteral("save"), QStringLiteral("Speichern (JSON)"),
+      new ToolbarButton(QStringLiteral("outlined:save"), QStringLiteral("Speichern (JSON)"),
                         [this] { saveJson(); }),
       new ToolbarButton(QStringLiteral("content_copy"), QStringLiteral("Zwischenablage"),
                         [this] { copyToClipboard(); }),
-      new ToolbarButton(QStringLiteral("image"), QStringLiteral("Export PNG"),
+      new ToolbarButton(QStringLiteral("outlined:image"), QStringLiteral("Export PNG"),
                         [this] { exportPng(); }),
-      new ToolbarButton(QStringLiteral("picture_as_pdf"), QStringLiteral("Export PDF"),
+      new ToolbarButton(QStringLiteral("outlined:picture_as_pdf"), QStringLiteral("Export PDF"),
                         [this] { exportPdf(); }),
   };
   auto* fileArea = new KeyedView(

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <algorithm>
 #include <cmath>
@@ -217,9 +218,9 @@ std::vector<MenuRow> menuRows() {
   auto row = [](const char* icon, const QString& label, std::optional<QRgb> color = {}) {
     return MenuRow{QString::fromLatin1(icon), label, argb(color.value_or(kMenuText))};
   };
-  return {row("content_copy", QStringLiteral("Kopieren")),
-          row("content_cut", QStringLiteral("Ausschneiden")),
-          row("delete_outline", QStringLiteral("Löschen"), kDeleteRed)};
+  return {row("outlined:content_copy", QStringLiteral("Kopieren")),
+          row("outlined:content_cut", QStringLiteral("Ausschneiden")),
+          row("outlined:delete", QStringLiteral("Löschen"), kDeleteRed)};
 }
 
 QSizeF menuPanelSize() {
@@ -392,6 +393,12 @@ QRectF TutorialResizeIllustration::sketchRect() const {
   return {0, (height() - h) / 2, static_cast<double>(kSketchWidth), h};
 }
 
+TextStyle TutorialResizeIllustration::signStyle() {
+  TextStyle style = styleOf(12, kStrokeBlue);
+  style.family = signFontFamily();
+  return style;
+}
+
 QRectF TutorialResizeIllustration::handleRect() const {
   return {static_cast<double>(kSketchWidth + kGap), (height() - kHandleHeight) / 2.0,
           static_cast<double>(kHandleWidth), static_cast<double>(kHandleHeight)};
@@ -446,7 +453,19 @@ void TutorialResizeIllustration::paintEvent(QPaintEvent*) {
   p.setPen(QPen(handleBorder, 1));
   p.setBrush(argb(kChipFill));
   p.drawRoundedRect(handle.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, radius - 0.5);
-  drawCentred(&p, QStringLiteral("∥"), styleOf(12, kStrokeBlue), handle);
+  // Roboto has no "∥"; a fallback font would differ from machine to machine.
+  // Its two strokes, each under a pixel wide, stay apart only when the first
+  // starts on a device pixel, so the centred sign is moved by under half a pixel.
+  const TextStyle parallel = signStyle();
+  const QString sign = QStringLiteral("∥");
+  const LaidOutText laid(sign, parallel);
+  const double ratio = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QRawFont raw = QRawFont::fromFont(fontFor(parallel));
+  const QList<quint32> glyphs = raw.glyphIndexesForString(sign);
+  const double inkLeft = glyphs.isEmpty() ? 0.0 : raw.pathForGlyph(glyphs.front()).boundingRect().left();
+  const double x = handle.center().x() - laid.width() / 2;
+  const double snapped = std::round((x + inkLeft) * ratio) / ratio - inkLeft;
+  laid.paint(&p, QPointF(snapped, handle.center().y() - laid.height() / 2));
 }
 
 }  // namespace korvi

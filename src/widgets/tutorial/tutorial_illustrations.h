@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include "toolkit/text.h"
+
 class QPainter;
 
 namespace korvi {
@@ -129,6 +131,8 @@ class TutorialResizeIllustration : public QWidget {
   explicit TutorialResizeIllustration(QWidget* parent = nullptr);
   QRectF sketchRect() const;
   QRectF handleRect() const;
+  // The style of the handle's "∥": a bundled family that has the sign.
+  static TextStyle signStyle();
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -444,9 +444,10 @@ QRectF TutorialOverlayState::positionCard(QSizeF size, const std::optional<QRect
   const double W = size.width();
   const double H = size.height();
   const double cw = cardWidth(W);
-  // Below 64 px the 16 px margins shrink, so that a very low overlay still
-  // shows part of the card (which then scrolls) instead of nothing.
-  const double margin = std::min(kMargin, std::max(H, 0.0) / 4);
+  // Below 52 px the 16 px margins shrink in proportion to the height, so that
+  // a very low overlay still shows part of the card (which then scrolls)
+  // instead of nothing; from 52 px up the rules hold as they stand.
+  const double margin = kMargin * std::clamp(H / kLowOverlayHeight, 0.0, 1.0);
   const double fullHeight = std::max(H - 2 * margin, 0.0);
   const double natural = naturalHeight(cw);
   auto constrained = [&](double limit) { return std::min(natural, std::clamp(limit, 0.0, fullHeight)); };

@@ -102,6 +102,7 @@ class TutorialOverlayState : public QWidget {
  public:
   static constexpr double kInflate = 5;
   static constexpr double kMargin = 16;
+  static constexpr double kLowOverlayHeight = 52;  // below it the margins shrink
   static constexpr double kMaxCardWidth = 380;
   static constexpr double kMinRoomBelow = 180;
 

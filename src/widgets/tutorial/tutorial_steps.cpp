@@ -23,8 +23,9 @@ std::vector<TutorialStep> makeSteps() {
   steps.emplace_back(
       QStringLiteral("Die Bausteine"),
       QStringLiteral("Hier findest du die vier Bausteine: Anweisung, Schleife, Alternative und "
-                     "Funktionsaufruf. Per Drag & Drop ziehst du ihn an eine beliebige Stelle – "
-                     "die blau blinkende Linie zeigt dabei die Einfügeposition."),
+                     "Funktionsaufruf. Per Drag & Drop ziehst du einen Baustein an eine "
+                     "beliebige Stelle – die blau blinkende Linie zeigt dabei die "
+                     "Einfügeposition."),
       &TutorialKeys::sidebar(), framed<TutorialDragIllustration>());
   steps.emplace_back(
       QStringLiteral("Texte bearbeiten"),

@@ -2,6 +2,8 @@
 // empty canvas, drawing order and selection upkeep.
 #include "canvas_fixture.h"
 
+#include "toolkit/animation.h"
+
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
 #include <QWheelEvent>
@@ -85,7 +87,19 @@ TEST_F(CanvasMenuTest, PasteWorksOnlyWhileTheClipboardHoldsADiagram) {
     const std::size_t before = diagrams().size();
     choose(canvas->showCanvasContextMenu(QPointF(10, 10), QPointF(10, 10)), kPaste);
     EXPECT_EQ(diagrams().size(), before + (c.enabled ? 1 : 0)) << c.name;
-    EXPECT_EQ(openMenu(), nullptr) << c.name;  // a disabled row counts as a tap outside
+    // A disabled item has no action: the tap on it leaves the menu open.
+    ContextMenuOverlay* menu = openMenu();
+    EXPECT_EQ(menu != nullptr, !c.enabled) << c.name;
+    if (menu) {
+      // The divider (one pixel high) is not outside the items either.
+      const QRectF divider = menu->rowRect(kDeleteAll - 1);
+      const QPointF on = menu->mapFrom(canvas->window(), QPoint(int(divider.center().x()), int(divider.top())));
+      send(menu, QEvent::MouseButtonPress, on, Qt::LeftButton, Qt::LeftButton);
+      send(menu, QEvent::MouseButtonRelease, on, Qt::LeftButton, Qt::NoButton);
+      EXPECT_EQ(openMenu(), menu) << c.name;
+      EXPECT_FALSE(diagrams().empty()) << c.name;
+      menu->close();
+    }
   }
 }
 
@@ -112,10 +126,33 @@ TEST_F(CanvasMenuTest, SecondaryClickWhileEditingOpensNoMenuButALongPressDoes) {
   ui().startEditingElement();
   click(kEmptySpot, Qt::RightButton);
   EXPECT_EQ(openMenu(), nullptr);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   press(kEmptySpot);
-  QTest::qWait(650);
+  now += GestureRecognizer::kLongPressDuration.count();
+  GestureRecognizer::tickLongPresses();
+  AnimationClock::setForTesting({});
   EXPECT_NE(openMenu(), nullptr);
   release(kEmptySpot);
+}
+
+TEST_F(CanvasMenuTest, NewDiagramShowsTheOutlinedSquareWithAPlus) {
+  click(QPointF(300.0, 300.0), Qt::RightButton);
+  ContextMenuOverlay* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const QImage shot = canvas->window()->grab().toImage();
+  const QRectF row = menu->rowRect(kNewDiagram);
+  const QPointF icon(row.left() + ContextMenuOverlay::kPaddingH,
+                     row.center().y() - ContextMenuOverlay::kIconSize / 2);
+  // The icon paints, but between its edge and its plus the card shows through.
+  int darkest = 255;
+  for (int y = 0; y < 18; ++y)
+    for (int x = 0; x < 18; ++x)
+      darkest = std::min(darkest, qGray(shot.pixel((icon + QPointF(x, y)).toPoint())));
+  EXPECT_LT(darkest, 100);
+  const QColor hollow(shot.pixel((icon + QPointF(4, 4)).toPoint()));
+  // Right of the widest label, below the first row's text: the card itself.
+  EXPECT_EQ(hollow, QColor(shot.pixel((menu->cardRect().topRight() + QPointF(-6, 20)).toPoint())));
 }
 
 using CanvasTapTest = CanvasFixture;
@@ -209,6 +246,78 @@ TEST_F(CanvasPanZoomTest, DraggingTheEmptyCanvasAndTrackpadScrollPan) {
   EXPECT_DOUBLE_EQ(transformation.translationX(), -340);
   EXPECT_DOUBLE_EQ(transformation.translationY(), -250);
   EXPECT_DOUBLE_EQ(transformation.scale(), 1);
+}
+
+// Two diagrams in view at scale 1 with room to pan: D0 empty at view (40, 40),
+// D1 with one instruction at view (500, 40); both 400 wide.
+class CanvasPointerTest : public CanvasFixture {
+ protected:
+  void SetUp() override {
+    CanvasFixture::SetUp();
+    arrange();
+  }
+  void arrange() {
+    ui().clearSelection();
+    transformation.setMatrix(QTransform(1, 0, 0, 1, -300, -300));
+    document().loadState(CanvasState::create(makeDiagramList(
+        {DiagramModel::create({340, 340}, 1, 400, {.title = "D0"}),
+         DiagramModel::create({800, 340}, 1, 400,
+                              {.title = "D1",
+                               .children = makeElementList({KorviElement::create(
+                                   "Anweisung", KorviElementType::instruction)})})})));
+    settle();
+  }
+  void TearDown() override {
+    AnimationClock::setForTesting({});
+    CanvasFixture::TearDown();
+  }
+  QPointF translation() const {
+    return {transformation.translationX(), transformation.translationY()};
+  }
+};
+
+TEST_F(CanvasPointerTest, ADragThatNoInnerViewTakesPansTheCanvas) {
+  struct Case {
+    const char* name;
+    QPointF from;
+    bool pans;
+  };
+  const Case cases[] = {
+      {"empty canvas", kEmptySpot, true},
+      {"diagram body", {240, 80}, true},
+      {"block", {560, 80}, true},
+      {"title text", {190, 54}, true},
+      {"grip", {60, 54}, false},          // moves the diagram
+      {"width handle", {464, 54}, false},  // resizes it
+  };
+  for (const Case& c : cases) {
+    arrange();
+    const auto before = document().state();
+    drag(c.from, c.from + QPointF(-50, 20));
+    settle();
+    EXPECT_EQ(translation(), c.pans ? QPointF(-350, -280) : QPointF(-300, -300)) << c.name;
+    if (c.pans) {
+      EXPECT_EQ(document().state(), before) << c.name;
+      EXPECT_FALSE(ui().state()->isEditingElement()) << c.name;  // no tap either
+    } else {
+      EXPECT_NE(document().state(), before) << c.name;
+    }
+  }
+}
+
+TEST_F(CanvasPointerTest, ALongPressOnABodyOpensTheCanvasMenu) {
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  press({240, 80});
+  now += GestureRecognizer::kLongPressDuration.count();
+  GestureRecognizer::tickLongPresses();
+  release({240, 80});
+  ContextMenuOverlay* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->cardRect().topLeft(), QPointF(viewport()->mapTo(canvas->window(), QPoint(240, 80))));
+  choose(menu, kNewDiagram);  // the canvas menu's first row, not the diagram menu's
+  ASSERT_EQ(diagrams().size(), 3u);
+  EXPECT_EQ(diagrams().back()->position(), (Point{540, 380}));
 }
 
 TEST_F(CanvasPanZoomTest, PanAndZoomLayNothingOutAgain) {

@@ -2,11 +2,16 @@
 // the diagram menu and the drawing of the body.
 #include "canvas_fixture.h"
 
+#include "toolkit/animation.h"
+#include "toolkit/gesture_recognizer.h"
+
 #include "services/diagram_render_registry.h"
 #include "services/export_flag.h"
 #include "widgets/diagram/diagram_context_menu.h"
 
+#include <QClipboard>
 #include <QGraphicsScene>
+#include <QGuiApplication>
 #include <QPainter>
 
 #include <cstdlib>
@@ -170,6 +175,59 @@ TEST_F(DiagramFrameTest, ALongTitleScrollsInsideTheFieldAndIsStoredWhole) {
   EXPECT_EQ(only().title(), "D0" + tail.toStdString());
 }
 
+TEST(TitleLine, LineBreaksBecomeSpaces) {
+  const struct {
+    const char* title;
+    const char* line;
+  } cases[] = {{"Zeile1\nZeile2", "Zeile1 Zeile2"}, {"a\r\nb", "a b"},    {"a\rb\n\nc", "a b  c"},
+               {"a\u2028b\u2029c", "a b c"},       {"a\tb", "a\tb"},     {"eins", "eins"},
+               {"\n", " "}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(titleLine(QString::fromUtf8(c.title)), QString::fromUtf8(c.line)) << c.title;
+  }
+}
+
+// The field is a single-line one: whatever comes in as line breaks becomes
+// spaces and Tab is not typed; a title opened with breaks stays as stored.
+TEST_F(DiagramFrameTest, TheTitleFieldHoldsOneLine) {
+  const struct {
+    const char* name;
+    std::function<void()> input;
+    std::string stored;
+  } cases[] = {
+      {"pasted breaks",
+       [&] {
+         QGuiApplication::clipboard()->setText(QStringLiteral("Zeile1\nZeile2\r\nZeile3"));
+         key(Qt::Key_V, Qt::ControlModifier);
+       },
+       "D0Zeile1 Zeile2 Zeile3"},
+      {"tab", [&] { key(Qt::Key_Tab); typeKeys("x"); }, "D0x"},
+      {"shift enter commits", [&] { key(Qt::Key_Return, Qt::ShiftModifier); }, "D0"},
+  };
+  for (const auto& c : cases) {
+    loadDiagrams(1);
+    openTitleEditor();
+    c.input();
+    key(Qt::Key_Return);
+    EXPECT_EQ(only().title(), c.stored) << c.name;
+    EXPECT_FALSE(bar()->isEditing()) << c.name;
+  }
+}
+
+TEST_F(DiagramFrameTest, ATitleOpenedWithALineBreakShowsOneLineAndStaysAsStored) {
+  document().loadState(CanvasState::create(
+      makeDiagramList({DiagramModel::create({40, 40}, 1, 400, {.title = "Anderes\nZeile"})})));
+  settle();
+  openTitleEditor();
+  EXPECT_EQ(bar()->editor()->text(), "Anderes Zeile");
+  key(Qt::Key_Return);
+  EXPECT_EQ(only().title(), "Anderes\nZeile");
+  openTitleEditor();
+  typeKeys("!");
+  key(Qt::Key_Return);
+  EXPECT_EQ(only().title(), "Anderes Zeile!");
+}
+
 TEST_F(DiagramFrameTest, StartingATitleEditEndsABlockEditAndSelects) {
   loadDiagrams(2);
   ui().selectDiagram(diagrams()[1]->id());
@@ -183,8 +241,12 @@ TEST_F(DiagramFrameTest, SecondaryTapOnTheBarWhileEditingDoesNothingButALongPres
   ui().startEditingElement();
   click(title(), Qt::RightButton);
   EXPECT_EQ(openMenu(), nullptr);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   press(title());
-  QTest::qWait(650);
+  now += GestureRecognizer::kLongPressDuration.count();
+  GestureRecognizer::tickLongPresses();
+  AnimationClock::setForTesting({});
   EXPECT_NE(openMenu(), nullptr);
   release(title());
 }
@@ -334,6 +396,35 @@ TEST_F(DiagramPixelTest, TitleBarFillLineAndGrip) {
   }
   EXPECT_GT(grey, 6);  // the six dots
   EXPECT_EQ(greyOutsideGrip, 0);
+}
+
+TEST_F(DiagramPixelTest, TheOpenTitleFieldShowsNoFrameOfItsOwn) {
+  openTitleEditor();
+  const QImage image = renderBody();
+  // Right of the title and its caret, inside the bar, there is only the fill.
+  int other = 0;
+  for (int y = 4; y < 25; ++y) {
+    for (int x = 120; x < 392; ++x) other += at(image, x, y) != TitleBarState::kEditingFill;
+  }
+  EXPECT_EQ(other, 0);
+}
+
+TEST_F(DiagramPixelTest, ATitleWithALineBreakIsPaintedOnOneLine) {
+  document().loadState(CanvasState::create(
+      makeDiagramList({DiagramModel::create({40, 40}, 1, 400, {.title = "Anderes\nWWW"})})));
+  settle();
+  const QImage image = renderBody();
+  // A second line would show its capitals just above the bar's bottom line.
+  int ink = 0;
+  for (int y = 23; y < 27; ++y) {
+    for (int x = 40; x < 380; ++x) ink += qGray(at(image, x, y)) < 128;
+  }
+  EXPECT_EQ(ink, 0);
+  int firstLine = 0;
+  for (int y = 8; y < 20; ++y) {
+    for (int x = 90; x < 150; ++x) firstLine += qGray(at(image, x, y)) < 128;
+  }
+  EXPECT_GT(firstLine, 20);  // "WWW" stands on the one line, after "Anderes "
 }
 
 TEST_F(DiagramPixelTest, TheWidthHandleAndAPendingMoveStayOutOfTheBody) {

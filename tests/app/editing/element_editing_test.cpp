@@ -1,5 +1,7 @@
 #include "editing_fixture.h"
 
+#include <QPainter>
+
 #include "widgets/elements/alternative_widget.h"
 #include "widgets/elements/element_text_metrics.h"
 #include "widgets/elements/loop_widgets.h"
@@ -249,6 +251,46 @@ TEST_F(ElementEditingTest, AlternativeConditionIsEditedInTheHeaderSlotAndAtDepth
   EXPECT_EQ(deep->trueList(), nullptr);
   EXPECT_EQ(deep->editorBox()->size().height(), 42);
   EXPECT_EQ(at->editing().editor()->parentItem(), deep->editorBox());
+  // The editor fills the box inside its border.
+  EXPECT_EQ(at->editing().editor()->size(), deep->editorBox()->size() - QSizeF(1, 1));
+}
+
+TEST_F(ElementEditingTest, TheConditionEditorFillsItsSlotAndKeepsItsLinesInside) {
+  const ElementPtr alt = KorviElement::create("wenn", Type::alternative,
+                                              {.trueBranch = makeElementList({block(Type::instruction, "ja")}),
+                                               .falseBranch = makeElementList({block(Type::instruction, "nein")})});
+  load({diagramAt({block(Type::instruction, "oben"), alt}, {20, 20}, 400)});
+  const auto render = [&] {
+    settle();
+    QImage image(400, 200, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    scene.render(&painter, QRectF(0, 0, 400, 200), QRectF(20, 20, 400, 200));
+    return image;
+  };
+  const QImage closed = render();
+  ElementEditing& e = openByMouse(0, 1);
+  auto* view = dynamic_cast<AlternativeWidgetState*>(blockView(0, 1).blockView());
+  ASSERT_EQ(view->headerHeight(), 42);
+  EXPECT_EQ(e.editor()->size(), QSizeF(400, 42));
+  const int top = 30;  // the slot spans rows 30 to 71, under the block above
+  const int bottom = top + 42;
+  // Three more lines than the slot has room for.
+  for (int i = 0; i < 3; ++i) key(Qt::Key_Return, Qt::ShiftModifier);
+  type("x");
+  const QImage typed = render();
+  // The editor's fill reaches the slot's bottom; what lies above and below the
+  // slot and its outline is untouched.
+  EXPECT_EQ(typed.pixel(390, bottom - 3), InlineEditorState::kFill);
+  for (int y = 0; y < 200; ++y) {
+    if (y >= top - 1 && y <= bottom) continue;
+    for (int x = 0; x < 400; ++x) ASSERT_EQ(typed.pixel(x, y), closed.pixel(x, y)) << x << "," << y;
+  }
+  // The last line, with the caret, is in view.
+  const double line = lineMetricsFor(TextStyle::block()).height();
+  const QPointF last = e.editor()->textField()->mapToItem(view, QPointF(0, 3 * line));
+  EXPECT_GE(last.y(), 0);
+  EXPECT_LE(last.y() + line, 42);
 }
 
 TEST_F(ElementEditingTest, ABranchMakesRoomWhileItsBlockIsTyped) {

@@ -1,5 +1,7 @@
 #include "editing_fixture.h"
 
+#include "toolkit/animation.h"
+#include "toolkit/gesture_recognizer.h"
 #include "widgets/elements/drop_zone.h"
 #include "widgets/elements/element_context_menu.h"
 #include "widgets/elements/loop_widgets.h"
@@ -44,7 +46,7 @@ TEST_F(ElementMenuTest, ItemsAndWhereTheCardOpens) {
   const std::vector<MenuItem> items = ElementContextMenu{{}, {}, [] {}, [] {}, {}, [] {}}.items();
   ASSERT_EQ(items.size(), 5u);
   const char* labels[] = {"Kopieren", "Ausschneiden", "Einfügen", "", "Löschen"};
-  const char* icons[] = {"content_copy", "content_cut", "content_paste", "", "delete_outline"};
+  const char* icons[] = {"content_copy", "content_cut", "content_paste", "", "outlined:delete"};
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(items[i].label, QString::fromUtf8(labels[i]));
     EXPECT_EQ(items[i].icon, QString::fromUtf8(icons[i]));
@@ -127,6 +129,25 @@ TEST_F(ElementMenuTest, ASecondaryClickBeneathAnOpenMenuOpensASecondOne) {
   EXPECT_EQ(clipboard().state()->copiedElements()->front()->text(), "drüben");
 }
 
+TEST_F(ElementMenuTest, ALongPressBeneathAnOpenMenuOpensASecondOne) {
+  ContextMenuOverlay* first = menuOf(0, 0);
+  ASSERT_NE(first, nullptr);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  ElementRendererState& other = blockView(1, 0);
+  QTest::mousePress(view->viewport(), Qt::LeftButton, {}, viewportPoint(other, {10, 10}));
+  now += 900;
+  GestureRecognizer::tickLongPresses();
+  EXPECT_EQ(openMenus(), 2);
+  QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, viewportPoint(other, {10, 10}));
+  QCoreApplication::processEvents();
+  // The release is no tap: both menus stay, and the block opened no editor.
+  EXPECT_EQ(openMenus(), 2);
+  EXPECT_TRUE(first->isOpen());
+  EXPECT_FALSE(editing(1, 0).isEditing());
+  AnimationClock::setForTesting({});
+}
+
 TEST_F(ElementMenuTest, SecondaryClickDuringAnEdit) {
   // A focused editor commits at the press, so the menu opens.
   ElementEditing& e = openByMouse(0, 0);
@@ -146,8 +167,12 @@ TEST_F(ElementMenuTest, SecondaryClickDuringAnEdit) {
 TEST_F(ElementMenuTest, ALongPressOpensTheMenuEvenWhileAnEditIsOpen) {
   ElementEditing& touch = openByTouch(0, 0);
   ElementRendererState& target = blockView(1, 0);
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   QTest::mousePress(view->viewport(), Qt::LeftButton, {}, viewportPoint(target, {10, 10}));
-  QTest::qWait(650);
+  now += GestureRecognizer::kLongPressDuration.count();
+  GestureRecognizer::tickLongPresses();
+  AnimationClock::setForTesting({});
   EXPECT_EQ(openMenus(), 1);
   QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, viewportPoint(target, {10, 10}));
   settle();

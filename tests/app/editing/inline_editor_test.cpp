@@ -1,5 +1,8 @@
 #include "editing_fixture.h"
 
+#include "../elements/render.h"
+#include "widgets/elements/text_blocks.h"
+
 #include <QPainter>
 #include <QTextDocument>
 
@@ -145,6 +148,58 @@ TEST_F(InlineEditorTest, BoxPaddingAndWrapWidth) {
   painter.end();
   EXPECT_EQ(image.pixel(100, 20), 0xFFDCEEFF) << "fill";
   EXPECT_LT(QColor(image.pixel(100, 0)).red(), 180) << "the border, half of it inside";
+}
+
+TEST_F(InlineEditorTest, AFocusedFieldShowsNoFrameOfItsOwn) {
+  open("x", true, false);
+  ASSERT_TRUE(field().hasFocus());
+  QImage image(200, 30, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  scene.render(&painter, QRectF(0, 0, 200, 30), QRectF(50, 50, 200, 30));
+  painter.end();
+  // Right of the text and caret, inside the border, there is only the fill.
+  int other = 0;
+  for (int y = 1; y < 29; ++y) {
+    for (int x = 30; x < 199; ++x) other += image.pixel(x, y) != InlineEditorState::kFill;
+  }
+  EXPECT_EQ(other, 0);
+}
+
+// Texts that start right to left sit where the block draws them: at the left,
+// with the block's height, so that nothing moves when the edit ends.
+TEST_F(InlineEditorTest, RightToLeftTextIsPlacedAndWrappedAsTheBlockDrawsIt) {
+  const auto firstInkColumn = [](const QImage& image) {
+    for (int x = 0; x < image.width(); ++x) {
+      for (int y = 3; y < image.height() - 3; ++y) {
+        if (qGray(image.pixel(x, y)) < 100) return x;
+      }
+    }
+    return -1;
+  };
+  const char* texts[] = {"שלום", "שלום עולם ומלואו כאן", "مرحبا بالعالم", "שלום abc", "abc שלום",
+                         "שלום\nabc"};
+  for (const char* text : texts) {
+    const QString shown = QString::fromUtf8(text);
+    InstructionWidget block;
+    block.setElement(KorviElement::create(text, Type::instruction));
+    block.layout(BoxConstraints::tightForWidth(120));
+    const QImage drawn = renderItem(block, 1);
+
+    open(shown, false, false);
+    editor->setRootConstraints(BoxConstraints::tightForWidth(120));
+    settle();
+    EXPECT_EQ(editor->size().height(), block.size().height()) << text;
+    QImage edited(120, static_cast<int>(editor->size().height()), QImage::Format_ARGB32);
+    edited.fill(Qt::white);
+    QPainter painter(&edited);
+    scene.render(&painter, QRectF(QPointF(0, 0), edited.size()), QRectF(QPointF(50, 50), edited.size()));
+    painter.end();
+    const int blockInk = firstInkColumn(drawn);
+    ASSERT_GE(blockInk, 8) << text;
+    EXPECT_NEAR(firstInkColumn(edited), blockInk, 1) << text;
+    editor.reset();
+  }
 }
 
 TEST(InlineEditorHeight, NaturalHeight) {

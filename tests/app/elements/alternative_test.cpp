@@ -1,8 +1,13 @@
 #include "fixture.h"
+#include "render.h"
 
 #include "services/export_flag.h"
+#include "toolkit/animation.h"
+#include "toolkit/context_menu.h"
+#include "toolkit/gesture_recognizer.h"
 #include "widgets/elements/alternative_widget.h"
 #include "widgets/elements/drop_zone.h"
+#include "widgets/elements/element_editing.h"
 #include "widgets/elements/element_renderer.h"
 #include "widgets/elements/loop_widgets.h"
 
@@ -28,6 +33,23 @@ TEST(AltHeaderLayout, NarrowOrEmptyHeadersAreFortyTwoHighWithoutLines) {
     const AltHeaderLayout layout = altHeaderLayout(QString::fromUtf8(c.text), 1.0, c.width, c.width / 2);
     EXPECT_EQ(layout.height, 42) << c.text << " " << c.width;
     EXPECT_TRUE(layout.lines.empty());
+  }
+}
+
+TEST(AltHeaderLayout, WordsAreSplitAtEveryRunOfWhiteSpace) {
+  const struct {
+    const char* text;
+    const char* line;  // the one line the words are packed into, or none
+  } cases[] = {{"a \t\n b", "a b"},          {"a\u00A0b", "a b"},       {"a\u2009b\u3000c", "a b c"},
+               {"a\u202F\u205F\u2028b", "a b"}, {"a\u200Bb", "a\u200Bb"}, {"\u00A0\u2003", nullptr}};
+  for (const auto& c : cases) {
+    const AltHeaderLayout layout = altHeaderLayout(QString::fromUtf8(c.text), 1.0, 300, 150);
+    if (!c.line) {
+      EXPECT_TRUE(layout.lines.empty()) << c.text;
+      continue;
+    }
+    ASSERT_EQ(layout.lines.size(), 1u) << c.text;
+    EXPECT_EQ(layout.lines[0].text, QString::fromUtf8(c.line)) << c.text;
   }
 }
 
@@ -227,6 +249,59 @@ TEST_F(Alternatives, HandleTakesAPointerDragInsideItsCircle) {
   EXPECT_EQ(frames.diagram(0)->children()->at(0)->customTrueWidth(), 110);
 }
 
+TEST_F(Alternatives, HandleLeavesTapsAndMainlyVerticalDragsToTheViewsAroundIt) {
+  frames.load({diagramOf({alternative("wenn", instructions(1), instructions(1))})});
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  int published = 0;
+  const Subscription counting =
+      frames.canvas().listen([&](const CanvasStatePtr&, const CanvasStatePtr&) { ++published; });
+  QWidget* viewport = window.viewport();
+  const auto at = [&](QPointF offset) {
+    return window.toView(view().splitHandle()->scenePos() + QPointF(8, 8) + offset);
+  };
+  const auto openMenus = [&] {
+    int n = 0;
+    for (auto* menu : viewport->window()->findChildren<ContextMenuOverlay*>()) {
+      if (menu->isOpen()) {
+        ++n;
+        menu->close();
+      }
+    }
+    return n;
+  };
+
+  // Straight down, and down with a little sideways: no split drag.
+  for (QPointF end : {QPointF(0, 40), QPointF(-10, 30)}) {
+    QTest::mousePress(viewport, Qt::LeftButton, {}, at({}));
+    QTest::mouseMove(viewport, at(end / 2));
+    QTest::mouseMove(viewport, at(end));
+    EXPECT_EQ(view().dragTrueWidth(), std::nullopt) << end.x();
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, at(end));
+  }
+  EXPECT_EQ(published, 0);
+
+  // A secondary click and a long press open the block's menu (which selects
+  // the diagram); a click opens the condition's editor; so does one on a corner.
+  QTest::mouseClick(viewport, Qt::RightButton, {}, at({}));
+  EXPECT_EQ(openMenus(), 1);
+  QTest::mousePress(viewport, Qt::LeftButton, {}, at({}));
+  now += 500;
+  GestureRecognizer::tickLongPresses();
+  QTest::mouseRelease(viewport, Qt::LeftButton, {}, at({}));
+  EXPECT_EQ(openMenus(), 1);
+  ElementEditing& editing = frames.list(0).blockView(0)->editing();
+  for (QPointF offset : {QPointF(), QPointF(-7, -7)}) {
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, at(offset));
+    EXPECT_TRUE(editing.isEditing()) << offset.x();
+    editing.cancel();
+    QCoreApplication::processEvents();
+  }
+  AnimationClock::setForTesting({});
+}
+
 TEST_F(Alternatives, SplitCannotMoveWhenBothBranchesNeedTheWholeWidth) {
   // minTrue 100 and minFalse 120 at a width of 200.
   const auto wordOf = [](double need) {
@@ -269,6 +344,48 @@ TEST_F(Alternatives, HoveredBranchIsEmphasisedUntilThePaletteDragEnds) {
   ui.endSidebarDrag();
   EXPECT_EQ(alt.hoveredBranch(), std::nullopt);
   EXPECT_FALSE(alt.divider()->isVisible());
+}
+
+// Pasting, or leaving paste mode with Escape, takes the zones away without a
+// leave; the emphasised label goes with them, also from images made later.
+TEST_F(Alternatives, EmphasisEndsWithTheZonesAndStaysOutOfLaterImages) {
+  // Blue ink where "True" stands, in an image at three pixels per unit; the
+  // label at rest is black.
+  const auto emphasisedInk = [](const QImage& image) {
+    int count = 0;
+    for (int y = image.height() - 3 * 22; y < image.height() - 3 * 3; ++y) {
+      for (int x = 3 * 3; x < 3 * 60; ++x) {
+        const QRgb c = image.pixel(x, y);
+        count += qBlue(c) - qRed(c) > 80;
+      }
+    }
+    return count;
+  };
+  for (bool byClick : {true, false}) {
+    show(alternative("wenn", instructions(1), {}));
+    UIStateNotifier& ui = scope.read(uiStateProvider);
+    ui.selectDiagram(frames.diagram(0)->id());
+    scope.read(clipboardProvider).copy(block(Type::instruction, "neu"), frames.diagram(0)->id());
+    ui.enterPasteMode();
+    ShownScene window(frames.list(0));
+    ASSERT_TRUE(window.exposed());
+    frames.sync();
+    const QPoint over = window.toView(view().trueList()->zone(1)->scenePos() + QPointF(20, 6));
+    QTest::mouseMove(window.viewport(), over - QPoint(0, 30));
+    QTest::mouseMove(window.viewport(), over);
+    ASSERT_EQ(view().hoveredBranch(), InsertBranch::trueBranch) << byClick;
+    EXPECT_GT(emphasisedInk(renderItem(*view().header(), 3)), 0) << byClick;
+
+    if (byClick) {
+      QTest::mouseClick(window.viewport(), Qt::LeftButton, {}, over);
+      QCoreApplication::processEvents();
+    } else {
+      ui.exitPasteMode();  // what Escape does
+    }
+    ASSERT_FALSE(ui.state()->isPasteMode()) << byClick;
+    EXPECT_EQ(view().hoveredBranch(), std::nullopt) << byClick;
+    EXPECT_EQ(emphasisedInk(renderItem(*view().header(), 3)), 0) << byClick;
+  }
 }
 
 TEST_F(Alternatives, DeepestLevelShowsOnlyTheHeaderWithTheApexInTheMiddle) {

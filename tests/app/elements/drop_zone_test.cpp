@@ -3,6 +3,7 @@
 #include "widgets/elements/drop_zone.h"
 #include "widgets/elements/element_renderer.h"
 
+#include <QCursor>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -185,6 +186,27 @@ TEST_F(DropZones, PasteModeZoneHoversAndPastesOnAClick) {
   ASSERT_EQ(blocksOf(0)->size(), 4u);
   EXPECT_EQ(blocksOf(0)->at(3)->text(), "a");
   EXPECT_FALSE(ui().state()->isPasteMode());
+}
+
+TEST_F(DropZones, AZoneThatAppearsUnderAStillPointerIsHovered) {
+  clipboard().copy(blocksOf(0)->at(0), frames.diagram(0)->id());
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
+  // With zones, zone 1 stands at 42 to 54, where block "b" is now.
+  const QPoint over = window.toView(frames.list(0).scenePos() + QPointF(150, 48));
+  QCursor::setPos(window.viewport()->mapToGlobal(over));
+  QCoreApplication::processEvents();
+  ui().enterPasteMode();
+  frames.sync();
+  window.viewport()->repaint();
+  QCoreApplication::processEvents();
+  DropZoneState* zone = frames.list(0).zone(1);
+  ASSERT_TRUE(zone->sceneBoundingRect().contains(window.toScene(over)));
+  EXPECT_TRUE(zone->isHovered());
+  EXPECT_FALSE(frames.list(0).zone(0)->isHovered());
+  // The scene tracks it as its own: moving off leaves it.
+  QTest::mouseMove(window.viewport(), over + QPoint(0, 60));
+  EXPECT_FALSE(zone->isHovered());
 }
 
 TEST_F(DropZones, LookFollowsPulseAndHover) {

@@ -91,6 +91,7 @@ class ShownScene {
   bool exposed() const { return exposed_; }
   QWidget* viewport() const { return view_.viewport(); }
   QPoint toView(QPointF scenePoint) const { return view_.mapFromScene(scenePoint); }
+  QPointF toScene(QPoint viewPoint) const { return view_.mapToScene(viewPoint); }
 
  private:
   QGraphicsItem& item_;

@@ -80,5 +80,16 @@ TEST_F(Pixels, SplitHandleIsNotInCapturedImages) {
   EXPECT_EQ(captured.pixel(146, 44), kWhite);
 }
 
+TEST_F(Pixels, SplitHandleShowsTheApexAndDiagonalsThroughItsFill) {
+  // At a ratio of 4: the left diagonal passes (146, 40.88) inside the circle
+  // round the apex (150, 42); (150, 36) lies inside it between the diagonals.
+  const QImage image = render({alternative("wenn")}, 4);
+  const QRgb onDiagonal = image.pixel(584, 163);
+  const QRgb between = image.pixel(600, 144);
+  EXPECT_LT(qRed(onDiagonal), 90) << std::hex << onDiagonal;
+  EXPECT_GT(qRed(between), 150) << std::hex << between;
+  EXPECT_LT(qRed(between), 235) << std::hex << between;  // the fill and shadow tint it
+}
+
 }  // namespace
 }  // namespace korvi

@@ -212,8 +212,8 @@ TEST_F(ToolbarTest, ThemeToggleCyclesAndStores) {
     const char* tooltip;
     const char* icon;
     const char* stored;
-  } steps[] = {{"Design: Hell", "light_mode", "light"},
-               {"Design: Dunkel", "dark_mode", "dark"},
+  } steps[] = {{"Design: Hell", "outlined:light_mode", "light"},
+               {"Design: Dunkel", "outlined:dark_mode", "dark"},
                {"Design: System", "brightness_auto", "system"}};
   EXPECT_EQ(toggle->toolTip(), "Design: System");
   EXPECT_EQ(toggle->iconName(), "brightness_auto");

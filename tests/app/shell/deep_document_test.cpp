@@ -20,7 +20,11 @@ namespace {
 using testing::deepDocument;
 
 TEST(DeepDocument, TheEditorShowsCopiesPastesAndSavesIt) {
-  const auto& doc = deepDocument();
+  // Deep enough that a copy of the chain pasted at its bottom passes the bound, with
+  // room under the block limit for one more copy of the chain.
+  constexpr int kLevels = kMaxElementDepth * 6 / 10;
+  static_assert(kLevels < kMaxElements);
+  const testing::DeepDocument doc(kLevels);
   auto scope = testing::makeScope();
   MainScreenState screen(*scope);
   screen.resize(1000, 700);
@@ -43,11 +47,11 @@ TEST(DeepDocument, TheEditorShowsCopiesPastesAndSavesIt) {
   EXPECT_EQ(copyFocused(doc.deepest), doc.deepest->id());
   EXPECT_EQ(copyFocused(doc.top), doc.top->id());
 
-  // Into the top block it would nest deeper: refused, paste mode stays on.
+  // At the bottom of the chain it would nest deeper: refused, paste mode stays on.
   ui.enterPasteMode();
   QApplication::processEvents();
   const auto before = canvas.state();
-  DropZoneState::pasteAt(*scope, {diagramId, doc.top->id(), InsertBranch::trueBranch, 0});
+  DropZoneState::pasteAt(*scope, {diagramId, doc.deepestParentId, doc.deepestBranch, 0});
   EXPECT_EQ(canvas.state(), before);
   EXPECT_TRUE(ui.state()->isPasteMode());
   DropZoneState::pasteAt(*scope, {diagramId, std::nullopt, InsertBranch::root, 1});
@@ -57,7 +61,7 @@ TEST(DeepDocument, TheEditorShowsCopiesPastesAndSavesIt) {
   EXPECT_FALSE(screen.grab().isNull());
 
   const auto reopened = JsonService::decode(JsonService::encode(*canvas.state()));
-  EXPECT_EQ(nestingDepth(reopened->diagrams()->front()->children()), kMaxElementDepth);
+  EXPECT_EQ(nestingDepth(reopened->diagrams()->front()->children()), kLevels);
 }
 
 TEST(DeepDocument, TheViewsWalksFitASmallStack) {

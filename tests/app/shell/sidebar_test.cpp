@@ -1,12 +1,16 @@
 // The block palette: its tiles in both forms and the in-app drag of a block kind.
 #include <QApplication>
 #include <QEnterEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include "app_version.h"
 #include "providers/tutorial_provider.h"
 #include "shell_fixture.h"
+#include "theme/theme_data.h"
 #include "theme/theme_scope.h"
 #include "widgets/sidebar/sidebar_widget.h"
 
@@ -114,6 +118,41 @@ TEST(Sidebar, StripSpreadsTilesEvenly) {
   }
 }
 
+TEST(Sidebar, ALowColumnScrollsUnderAThinBarAndKeepsItsTileWidth) {
+  auto scope = testing::makeScope();
+  ThemeScope window;
+  window.resize(800, 600);
+  auto* sidebar = new SidebarWidget(*scope, false, &window);
+  sidebar->setGeometry(0, 0, 200, 600);
+  window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  SidebarTileState* tile = sidebar->tiles().front();
+  const int tileWidth = tile->width();
+  EXPECT_EQ(tileWidth, 200 - 2 * 12);
+  auto* bar = sidebar->findChild<QScrollBar*>(QStringLiteral("sidebar-scrollbar"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->isVisible());  // all of it fits
+
+  sidebar->resize(200, 160);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(tile->width(), tileWidth);
+  ASSERT_TRUE(bar->isVisible());
+  // 8 px along the column's right edge, over the margin beside the tiles.
+  const QRect barBox(bar->mapTo(sidebar, QPoint()), bar->size());
+  EXPECT_EQ(barBox.width(), 8);
+  EXPECT_EQ(barBox.right(), 198);
+  EXPECT_GT(barBox.left(), tile->mapTo(sidebar, QPoint(tile->width() - 1, 0)).x());
+  // Its thumb shows, and moving it scrolls the column.
+  const QImage shot = sidebar->grab().toImage();
+  const QColor surface = ThemeData::of(sidebar).colorScheme.surface;
+  int thumb = 0;
+  for (int y = 0; y < barBox.height(); ++y) thumb += QColor(shot.pixel(barBox.center().x(), y)) != surface;
+  EXPECT_GT(thumb, 24);
+  const int top = tile->mapTo(sidebar, QPoint()).y();
+  bar->setValue(bar->maximum());
+  EXPECT_LT(tile->mapTo(sidebar, QPoint()).y(), top);
+}
+
 TEST(Sidebar, TourButtonStartsTheTourAgainEvenDuringOne) {
   auto scope = testing::makeScope();
   SidebarWidget sidebar(*scope, false);
@@ -163,6 +202,56 @@ TEST_F(PaletteDrag, DragStartSetsTheFlagAndTheCardKeepsTheGrabOffset) {
     EXPECT_EQ(card->cardGeometry().topLeft(), windowPoint - grab);
     EXPECT_EQ(moves.back(), window.mapToGlobal(windowPoint));
   }
+}
+
+TEST_F(PaletteDrag, TheCardIsLaidOverTheCanvasAtOpacityFiftyFiveAsAWhole) {
+  SidebarTileState* t = tile(0);
+  sendMouse(t, QEvent::MouseButtonPress, QPoint(10, 10));
+  sendMouse(t, QEvent::MouseMove, inTile(t, QPoint(400, 300)));
+  SidebarDragFeedback* card = t->feedback();
+  ASSERT_NE(card, nullptr);
+  const QColor under(0xF0, 0xF0, 0xF0);
+  QImage image(card->size(), QImage::Format_ARGB32);
+  image.fill(under);
+  card->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  // The fill, right of the label: 0xFFE3F2FD at 0.55 over what lies beneath,
+  // with nothing of the shadow beneath it.
+  const QColor fill = image.pixelColor(card->width() - SidebarDragFeedback::kShadowMargin - 12, card->height() / 2);
+  const QColor card55(0xE3, 0xF2, 0xFD);
+  const auto blend = [&](int c, int u) { return 0.55 * c + 0.45 * u; };
+  EXPECT_NEAR(fill.red(), blend(card55.red(), under.red()), 1.5);
+  EXPECT_NEAR(fill.green(), blend(card55.green(), under.green()), 1.5);
+  EXPECT_NEAR(fill.blue(), blend(card55.blue(), under.blue()), 1.5);
+  // The shadow still falls below the card.
+  EXPECT_LT(qGray(image.pixel(card->width() / 2, card->height() - 3)), qGray(under.rgb()));
+  sendMouse(t, QEvent::MouseButtonRelease, inTile(t, QPoint(400, 300)));
+}
+
+// The card moves a pixel at a time over a window that paints beneath it: its
+// layer's mask keeps up with every move, and no pixel of it stays behind.
+TEST_F(PaletteDrag, TheCardLeavesNothingBehindWhereItWas) {
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+  SidebarTileState* t = tile(0);
+  sendMouse(t, QEvent::MouseButtonPress, QPoint(10, 10));
+  sendMouse(t, QEvent::MouseMove, inTile(t, QPoint(300, 300)));
+  SidebarDragFeedback* card = t->feedback();
+  ASSERT_NE(card, nullptr);
+  QCoreApplication::processEvents();
+  const QRect first(card->parentWidget()->mapTo(&window, card->pos()), card->size());
+  for (int step = 1; step <= 60; ++step) {
+    sendMouse(t, QEvent::MouseMove, inTile(t, QPoint(300 + step / 3, 300 + step)));
+    QWidget* layer = card->parentWidget();
+    EXPECT_TRUE((QRegion(card->geometry()) - layer->mask()).isEmpty()) << step;
+    window.update();  // the canvas beneath repaints as it scrolls
+    QCoreApplication::processEvents();
+  }
+  const QImage shown = window.screen()->grabWindow(window.winId()).toImage();
+  sendMouse(t, QEvent::MouseButtonRelease, inTile(t, QPoint(320, 360)));
+  window.repaint();
+  QCoreApplication::processEvents();
+  const QImage clean = window.screen()->grabWindow(window.winId()).toImage();
+  // The card ended below where it started.
+  EXPECT_EQ(shown.copy(first), clean.copy(first));
 }
 
 TEST_F(PaletteDrag, DropOnZoneInsertsOneBlockOfTheTileKindAndEndsTheDrag) {

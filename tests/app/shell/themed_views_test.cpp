@@ -127,10 +127,12 @@ TEST_F(ThemedViews, MenusTakeTheirColoursFromTheThemeShown) {
     const QPoint probe = (menu->cardRect().topRight() + QPointF(-6, 20)).toPoint();
     const QImage shot = shownWith(probe, c.card);
     EXPECT_EQ(hex(shot.pixel(probe)), hex(c.card));
-    // A row's ink, from the solid parts of its 18 px icon (the label has the same).
+    // A row's ink, from the solid parts of its 18 px icon and its label (the
+    // outlined icons' thin strokes cover no pixel whole).
     auto inkOfRow = [&](int row) {
       const QRectF r = menu->rowRect(row);
-      return inkIn(shot, QRect(int(r.left() + 16), int(r.center().y() - 9), 18, 18), c.card);
+      return inkIn(shot, QRect(int(r.left() + 16), int(r.center().y() - 9), int(r.width() - 32), 18),
+                   c.card);
     };
     EXPECT_LE(channelDistance(inkOfRow(0), c.ink), 2) << hex(inkOfRow(0));
     if (c.disabledInk) {

@@ -1,5 +1,7 @@
 #include "toolkit/context_menu.h"
 
+#include "toolkit/animation.h"
+#include "toolkit/gesture_recognizer.h"
 #include "toolkit/overlay_layer.h"
 #include "toolkit/text.h"
 
@@ -12,13 +14,22 @@
 namespace korvi {
 namespace {
 
-// Counts the presses that reach it.
+// Counts the presses that reach it and the primary clicks it sees (a release
+// inside it after a press), as a button counts them; and feeds a recogniser.
 class Beneath : public QWidget {
  public:
   int leftPresses = 0;
   int rightPresses = 0;
+  int leftClicks = 0;
+  GestureRecognizer gestures;
   void mousePressEvent(QMouseEvent* e) override {
     (e->button() == Qt::LeftButton ? leftPresses : rightPresses)++;
+    gestures.handle(e, this);
+  }
+  void mouseMoveEvent(QMouseEvent* e) override { gestures.handle(e, this); }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) ++leftClicks;
+    gestures.handle(e, this);
   }
 };
 
@@ -79,14 +90,19 @@ TEST_F(ContextMenuTest, ItemClosesTheMenuBeforeItsAction) {
   EXPECT_EQ(beneath->leftPresses, 0);
 }
 
-TEST_F(ContextMenuTest, DisabledItemAndDividerOnlyDismiss) {
-  for (int row : {2, 3}) {
-    log.clear();
-    QPointer<ContextMenuOverlay> menu = openBlockMenu({20, 20}, /*canPaste=*/false);
-    const QRectF rect = menu->rowRect(row);
-    click(QPointF(rect.center().x(), rect.top()));  // the divider is one pixel high
-    EXPECT_EQ(log, std::vector<std::string>{"dismiss"}) << row;
-    EXPECT_TRUE(!menu || !menu->isOpen());
+TEST_F(ContextMenuTest, DisabledItemAndDividerDismissUnlessTurnedOff) {
+  for (bool dismiss : {true, false}) {
+    for (int row : {2, 3}) {
+      log.clear();
+      QPointer<ContextMenuOverlay> menu = openBlockMenu({20, 20}, /*canPaste=*/false);
+      menu->setInertRowsDismiss(dismiss);
+      const QRectF rect = menu->rowRect(row);
+      click(QPointF(rect.center().x(), rect.top()));  // the divider is one pixel high
+      EXPECT_EQ(log, dismiss ? std::vector<std::string>{"dismiss"} : std::vector<std::string>{})
+          << row << dismiss;
+      EXPECT_EQ(menu && menu->isOpen(), !dismiss) << row << dismiss;
+      if (menu) menu->close();
+    }
   }
   EXPECT_EQ(beneath->leftPresses, 0);
 }
@@ -105,13 +121,50 @@ TEST_F(ContextMenuTest, RowColours) {
 
 TEST_F(ContextMenuTest, TapOutsideDismissesAndDoesNothingElse) {
   QPointer<ContextMenuOverlay> menu = openBlockMenu({20, 20});
+  int taps = 0;
+  beneath->gestures.onTap = [&](const PointerDetails&) { ++taps; };
   click({300, 200});
   EXPECT_EQ(log, std::vector<std::string>{"dismiss"});
-  EXPECT_EQ(beneath->leftPresses, 0);
-  EXPECT_TRUE(!menu || !menu->isOpen());
-  // With the menu gone the overlay takes no input: the next tap lands beneath.
-  click({300, 200});
+  // The press reached beneath, the tap did not: no click, no recognised tap.
   EXPECT_EQ(beneath->leftPresses, 1);
+  EXPECT_EQ(beneath->leftClicks, 0);
+  EXPECT_EQ(taps, 0);
+  EXPECT_FALSE(beneath->gestures.isTracking());
+  EXPECT_TRUE(!menu || !menu->isOpen());
+  // With the menu gone the next tap lands beneath.
+  click({300, 200});
+  EXPECT_EQ(beneath->leftClicks, 1);
+  EXPECT_EQ(taps, 1);
+}
+
+TEST_F(ContextMenuTest, LongPressesAndDragsBeneathWorkAndKeepTheMenu) {
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  std::vector<std::string> beneathLog;
+  beneath->gestures.onTap = [&](const PointerDetails&) { beneathLog.push_back("tap"); };
+  beneath->gestures.onLongPress = [&](const PointerDetails&) { beneathLog.push_back("long"); };
+  beneath->gestures.onDragEnd = [&](const PointerDetails&) { beneathLog.push_back("drag"); };
+  QPointer<ContextMenuOverlay> menu = openBlockMenu({20, 20});
+
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(300, 200));
+  now += 499;
+  GestureRecognizer::tickLongPresses();
+  EXPECT_TRUE(beneathLog.empty());
+  now += 1;
+  GestureRecognizer::tickLongPresses();
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(300, 200));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(beneathLog, std::vector<std::string>{"long"});
+  EXPECT_TRUE(menu && menu->isOpen());
+
+  QTest::mousePress(window.windowHandle(), Qt::LeftButton, {}, QPoint(300, 200));
+  QTest::mouseMove(window.windowHandle(), QPoint(340, 200));
+  QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, {}, QPoint(340, 200));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(beneathLog, (std::vector<std::string>{"long", "drag"}));
+  EXPECT_TRUE(menu && menu->isOpen());
+  EXPECT_TRUE(log.empty());
+  AnimationClock::setForTesting({});
 }
 
 TEST_F(ContextMenuTest, OtherButtonsReachWhatLiesBeneathAndMenusStack) {
@@ -128,14 +181,14 @@ TEST_F(ContextMenuTest, OtherButtonsReachWhatLiesBeneathAndMenusStack) {
   click({380, 280});
   EXPECT_TRUE(!first || !first->isOpen());
   EXPECT_EQ(log, (std::vector<std::string>{"dismiss", "dismiss"}));
-  EXPECT_EQ(beneath->leftPresses, 0);
+  EXPECT_EQ(beneath->leftClicks, 0);
 }
 
 TEST_F(ContextMenuTest, PassThroughMenuLetsTheOutsideTapGoOn) {
   QPointer<ContextMenuOverlay> menu = openBlockMenu({20, 20});
   menu->setOutsideTapsPassThrough(true);
   click({300, 200});
-  EXPECT_EQ(beneath->leftPresses, 1);
+  EXPECT_EQ(beneath->leftClicks, 1);
   EXPECT_EQ(log, std::vector<std::string>{"dismiss"});
 }
 

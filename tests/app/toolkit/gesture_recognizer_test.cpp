@@ -1,5 +1,7 @@
 #include "toolkit/gesture_recognizer.h"
 
+#include "toolkit/animation.h"
+
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
@@ -96,13 +98,18 @@ TEST(GestureRecognizer, TouchHasTheLargerDragSlop) {
 }
 
 TEST(GestureRecognizer, LongPressAfterHalfASecondWhileHeld) {
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
   Recorder r;
   EXPECT_EQ(GestureRecognizer::kLongPressDuration, std::chrono::milliseconds(500));
   r.g.press(Qt::LeftButton, at(30, 40));
-  QTest::qWait(400);
+  now += 499;
+  GestureRecognizer::tickLongPresses();
   EXPECT_TRUE(r.log.empty());
-  QTest::qWait(200);
+  now += 1;
+  GestureRecognizer::tickLongPresses();
   EXPECT_EQ(r.log, std::vector<std::string>{"long"});
+  AnimationClock::setForTesting({});
   EXPECT_EQ(r.last.position, QPointF(30, 40));  // where the press began
   r.g.move(at(80, 40));
   r.g.release(Qt::LeftButton, at(80, 40));  // no tap, no drag after a long press
@@ -122,6 +129,12 @@ TEST(GestureRecognizer, LongPressAfterHalfASecondWhileHeld) {
   early.g.release(Qt::LeftButton, at(0, 0));
   QTest::qWait(60);
   EXPECT_EQ(early.log, std::vector<std::string>{"tap"});
+  // On the real clock the timer fires by itself.
+  Recorder held;
+  held.g.setLongPressDuration(std::chrono::milliseconds(20));
+  held.g.press(Qt::LeftButton, at(0, 0));
+  QTest::qWait(60);
+  EXPECT_EQ(held.log, std::vector<std::string>{"long"});
 }
 
 TEST(GestureRecognizer, CallbackMayDestroyTheRecognizer) {
@@ -214,6 +227,95 @@ TEST(GestureRecognizer, SceneItemsGetWindowPositionsAndPassUnwantedButtons) {
   QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(40, 20));
   EXPECT_EQ(above->r.log.size(), 1u);  // ignored: the press went on to the item below
   EXPECT_EQ(below->r.log, std::vector<std::string>{"tap"});
+}
+
+// A scene item whose recogniser only records what reaches it, by the item's name.
+class Named : public QGraphicsRectItem {
+ public:
+  GestureRecognizer g;
+  Named(const char* name, std::vector<std::string>& log, QGraphicsItem* parent = nullptr)
+      : QGraphicsRectItem(0, 0, 100, 100, parent), name_(name), log_(log) {
+    g.attach(this);
+  }
+  void record(const char* what, const PointerDetails& d) {
+    log_.push_back(name_ + ":" + what);
+    lastPosition = d.position;
+  }
+  QPointF lastPosition;
+  void mousePressEvent(QGraphicsSceneMouseEvent* e) override { g.handle(e); }
+  void mouseMoveEvent(QGraphicsSceneMouseEvent* e) override { g.handle(e); }
+  void mouseReleaseEvent(QGraphicsSceneMouseEvent* e) override { g.handle(e); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>& log_;
+};
+
+TEST(GestureRecognizer, APressIsSharedWithTheItemsAroundAndTheScene) {
+  QGraphicsScene scene(0, 0, 300, 200);
+  QGraphicsView view(&scene);
+  view.setFrameShape(QFrame::NoFrame);
+  view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  view.setSceneRect(0, 0, 300, 200);
+  view.resize(300, 200);
+  view.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+  double now = 0;
+  AnimationClock::setForTesting([&] { return now; });
+  std::vector<std::string> log;
+  // The scene (a canvas): drags and secondary taps. The block: taps and long
+  // presses, primary button only. The handle inside it: horizontal drags.
+  GestureRecognizer canvas;
+  canvas.onDragStart = [&](const PointerDetails&) { log.push_back("canvas:drag"); };
+  canvas.onSecondaryTap = [&](const PointerDetails&) { log.push_back("canvas:secondary"); };
+  GestureRecognizer::setSceneRecognizer(&scene, &canvas, [](QPointF p) { return p; });
+  auto* block = new Named("block", log);
+  block->setAcceptedMouseButtons(Qt::LeftButton);
+  block->g.onTap = [&](const PointerDetails& d) { block->record("tap", d); };
+  block->g.onLongPress = [&](const PointerDetails& d) { block->record("long", d); };
+  auto* handle = new Named("handle", log, block);
+  handle->setRect(0, 0, 20, 20);
+  handle->setPos(40, 40);
+  handle->g.dragAxis = DragAxis::horizontal;
+  handle->g.opaque = true;
+  handle->g.onDragStart = [&](const PointerDetails& d) { handle->record("drag", d); };
+  scene.addItem(block);
+
+  const QPoint onHandle(50, 50);
+  struct Case {
+    const char* name;
+    Qt::MouseButton button;
+    QPoint moveBy;
+    bool hold;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"tap: the block's", Qt::LeftButton, {}, false, {"block:tap"}},
+      {"long press: the block's", Qt::LeftButton, {}, true, {"block:long"}},
+      {"sideways: the handle's", Qt::LeftButton, {30, 5}, false, {"handle:drag"}},
+      {"down: the canvas's", Qt::LeftButton, {5, 30}, false, {"canvas:drag"}},
+      // The block takes no secondary button: its recogniser is left out.
+      {"secondary: the canvas's", Qt::RightButton, {}, false, {"canvas:secondary"}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    QTest::mousePress(view.viewport(), c.button, {}, onHandle);
+    if (c.hold) {
+      now += 500;
+      GestureRecognizer::tickLongPresses();
+    }
+    if (!c.moveBy.isNull()) {
+      QTest::mouseMove(view.viewport(), onHandle + c.moveBy / 2);
+      QTest::mouseMove(view.viewport(), onHandle + c.moveBy);
+    }
+    QTest::mouseRelease(view.viewport(), c.button, {}, onHandle + c.moveBy);
+    EXPECT_EQ(log, c.expected) << c.name;
+  }
+  // Each gets positions in its own item's coordinates.
+  EXPECT_EQ(block->lastPosition, QPointF(50, 50));
+  EXPECT_EQ(handle->lastPosition, QPointF(10, 10));
+  AnimationClock::setForTesting({});
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QFontInfo>
+#include <QRawFont>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -145,6 +147,47 @@ TEST(IconFont, NamesResolveAndPaint) {
   for (int y = 0; y < image.height(); ++y)
     for (int x = 0; x < image.width(); ++x) red += qAlpha(image.pixel(x, y)) > 128;
   EXPECT_GT(red, 30);
+}
+
+// The share of two 48 px icons' square where one paints and the other does not.
+double differenceOf(const QString& a, const QString& b) {
+  const QImage one = IconFont::pixmap(a, 48, Qt::black).toImage();
+  const QImage two = IconFont::pixmap(b, 48, Qt::black).toImage();
+  int differ = 0;
+  for (int y = 0; y < one.height(); ++y)
+    for (int x = 0; x < one.width(); ++x)
+      differ += (qAlpha(one.pixel(x, y)) > 128) != (qAlpha(two.pixel(x, y)) > 128);
+  return double(differ) / (one.width() * one.height());
+}
+
+TEST(IconFont, OutlinedNamesDrawTheOutlinedGlyphs) {
+  for (const char* name : {"add_box", "delete_sweep", "folder_open", "save", "image",
+                           "picture_as_pdf", "light_mode", "dark_mode", "content_copy",
+                           "content_cut", "delete"}) {
+    const QString filled = QString::fromLatin1(name);
+    const QString outlined = QStringLiteral("outlined:") + filled;
+    EXPECT_EQ(IconFont::codepoint(outlined), IconFont::codepoint(filled)) << name;
+    EXPECT_GT(differenceOf(outlined, QStringLiteral("outlined:no_such_icon")), 0.04) << name;
+  }
+  // Where the two sets differ, the outlined name draws the outline.
+  for (const char* name : {"add_box", "delete_sweep", "light_mode", "delete"}) {
+    const QString filled = QString::fromLatin1(name);
+    EXPECT_GT(differenceOf(QStringLiteral("outlined:") + filled, filled), 0.03) << name;
+  }
+  // The outlined square with a plus is hollow between its edge and the plus.
+  const QImage box = IconFont::pixmap(QStringLiteral("outlined:add_box"), 48, Qt::black).toImage();
+  EXPECT_EQ(qAlpha(box.pixel(12, 12)), 0);
+  const QImage solid = IconFont::pixmap(QStringLiteral("add_box"), 48, Qt::black).toImage();
+  EXPECT_EQ(qAlpha(solid.pixel(12, 12)), 255);
+  EXPECT_EQ(IconFont::codepoint(QStringLiteral("outlined:no_such_icon")), 0u);
+}
+
+TEST(Text, SignsThatRobotoLacksHaveABundledFont) {
+  TextStyle sign = TextStyle::block();
+  sign.family = signFontFamily();
+  EXPECT_EQ(QFontInfo(fontFor(sign)).family(), signFontFamily());
+  EXPECT_TRUE(QRawFont::fromFont(fontFor(sign)).supportsCharacter(0x2225u));  // "∥"
+  EXPECT_FALSE(QRawFont::fromFont(fontFor(TextStyle::block())).supportsCharacter(0x2225u));
 }
 
 TEST(Text, ElidesAtTheEndToFit) {

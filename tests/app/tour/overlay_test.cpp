@@ -195,6 +195,12 @@ TEST(TourSteps, TitlesTargetsAndMendedTexts) {
   EXPECT_TRUE(steps[0].body.contains("Nassi-Shneiderman"));
   // Nothing promises a click on a tile or automatic saving.
   EXPECT_FALSE(steps[1].body.contains("Ein Klick"));
+  // With the click sentence gone, the drag sentence names what it drags.
+  EXPECT_EQ(steps[1].body,
+            QString::fromUtf8("Hier findest du die vier Bausteine: Anweisung, Schleife, "
+                              "Alternative und Funktionsaufruf. Per Drag & Drop ziehst du einen "
+                              "Baustein an eine beliebige Stelle \u2013 die blau blinkende Linie "
+                              "zeigt dabei die Einfügeposition."));
   EXPECT_TRUE(steps[8].body.endsWith("direkt in die Zwischenablage."));
   EXPECT_FALSE(steps[8].body.contains("Browser"));
 }
@@ -233,6 +239,29 @@ TEST(TourIllustrations, FixedSizesAndTheFalseLabelFromTheRightEdge) {
     // The split handle at the apex.
     EXPECT_EQ(image.pixel(static_cast<int>(0.58 * w) + 3, 42 + 3), 0xFFB3D4F5u);
   }
+}
+
+TEST(TourIllustrations, TheWidthHandleShowsTwoSeparateStrokes) {
+  // "∥" at 12 px: across the handle's middle row, two dark runs with a light gap.
+  TutorialResizeIllustration illustration;
+  illustration.resize(illustration.sizeHint());
+  const QImage image = illustration.grab().toImage();
+  const QRectF handle = illustration.handleRect();
+  const int y = static_cast<int>(handle.center().y());
+  int runs = 0;
+  bool inRun = false;
+  int darkest = 255;
+  for (int x = static_cast<int>(handle.left()) + 2; x < static_cast<int>(handle.right()) - 2; ++x) {
+    const int red = qRed(image.pixel(x, y));
+    darkest = std::min(darkest, red);
+    const bool dark = red < 150;
+    if (dark && !inRun) ++runs;
+    inRun = dark;
+  }
+  EXPECT_EQ(runs, 2);
+  EXPECT_LT(darkest, 90);  // strokes in the handle's blue, not a pale bar
+  // Drawn in the bundled family, not in whatever a machine falls back to.
+  EXPECT_EQ(TutorialResizeIllustration::signStyle().family, signFontFamily());
 }
 
 }  // namespace

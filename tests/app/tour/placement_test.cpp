@@ -69,10 +69,17 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase{"Width400", {400, 700}, std::nullopt, 200, {16, 250, 368, 200}},
         PlacementCase{"Width32", {32, 700}, std::nullopt, 200, {16, 250, 0, 200}},
         PlacementCase{"Width20", {20, 700}, std::nullopt, 200, {10, 250, 0, 200}},
-        // Low overlays keep a card inside them, which then scrolls.
-        PlacementCase{"Low40", {1000, 40}, std::nullopt, 300, {310, 10, 380, 20}},
+        // From 52 px up the margins stay 16: the height limit is H - 32.
+        PlacementCase{"Low52", {1000, 52}, std::nullopt, 300, {310, 16, 380, 20}},
+        PlacementCase{"Low56", {1000, 56}, std::nullopt, 300, {310, 16, 380, 24}},
+        PlacementCase{"Low63RightOfTarget", {1000, 63}, edges(-5, 5, 205, 45), 300,
+                      {221, 16, 380, 31}},
+        // Below 52 px the margins shrink with the height (16 * H / 52), so that a
+        // card still shows, and scrolls.
+        PlacementCase{"Low40", {1000, 40}, std::nullopt, 300,
+                      {310, 160.0 / 13, 380, 40 - 320.0 / 13}},
         PlacementCase{"Low40RightOfTarget", {1000, 40}, edges(-5, 5, 205, 45), 300,
-                      {221, 10.8, 380, 20}},
+                      {221, 10.8, 380, 40 - 320.0 / 13}},
         PlacementCase{"Zero", {0, 0}, std::nullopt, 300, {0, 0, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 

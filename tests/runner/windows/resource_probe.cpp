@@ -29,6 +29,16 @@ struct IconGroupHeader {
 };
 #pragma pack(pop)
 
+std::string HexOf(const BYTE* bytes, int count) {
+  static const char digits[] = "0123456789abcdef";
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += digits[bytes[i] >> 4];
+    out += digits[bytes[i] & 15];
+  }
+  return out;
+}
+
 const void* Resource(HMODULE module, const wchar_t* type, const wchar_t* name, DWORD* size) {
   HRSRC info = ::FindResourceW(module, name, type);
   if (info == nullptr) {
@@ -55,7 +65,14 @@ std::string Icons(HMODULE module) {
     out += (i ? "," : "") + std::string("{\"size\":") + std::to_string(width) +
            ",\"group_bits\":" + std::to_string(entries[i].bitCount) +
            ",\"image_bits\":" + std::to_string(image ? image->biBitCount : 0) +
-           ",\"image_width\":" + std::to_string(image ? image->biWidth : 0) + "}";
+           ",\"image_width\":" + std::to_string(image ? image->biWidth : 0);
+    // The colour and alpha of the small images, rows from the bottom up.
+    if (image != nullptr && image->biBitCount == 32 && width <= 32 &&
+        imageSize >= image->biSize + static_cast<DWORD>(width * width * 4)) {
+      out += ",\"bgra\":\"" +
+             HexOf(reinterpret_cast<const BYTE*>(image) + image->biSize, width * width * 4) + "\"";
+    }
+    out += "}";
   }
   return out + "]";
 }

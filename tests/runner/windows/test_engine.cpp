@@ -7,11 +7,28 @@
 //   KORVI_TEST_ENGINE_CLAIM       a message number the engine handles itself (result 0)
 //   KORVI_TEST_ENGINE_AFTER_FRAME comma-separated steps run after the first frame:
 //                                 fontchange, colorchange:N (AppsUseLightTheme = N,
-//                                 "none" removes it), dpichanged, resize, close
+//                                 "none" removes it), activate, dpichanged, resize,
+//                                 getmessage_error (the runner's next GetMessageW
+//                                 fails with -1), hold (wait until the file
+//                                 KORVI_TEST_ENGINE_RELEASE exists, at most 30 s),
+//                                 close
+//   KORVI_TEST_ENGINE_BEFORE_REVEAL "maximize": the hidden window is maximized and
+//                                 hidden again before the first frame is reported
+//   KORVI_TEST_ENGINE_CONSOLE     "probe": at engine creation, write a line through
+//                                 the runner's and the engine's own C runtime to
+//                                 each of stdout and stderr and log which of them
+//                                 the process's console shows
+//
+// The engine is linked against a C runtime of its own (not the runner's), as an
+// engine built by another toolchain is, so that its output streams are its own.
 #include <windows.h>
 
 #include <dwmapi.h>
+#include <objbase.h>
 #include <shellscalingapi.h>
+
+#include <fcntl.h>
+#include <io.h>
 
 #include <cstdio>
 #include <cstring>
@@ -115,6 +132,62 @@ void SetLightTheme(const std::string& value) {
                     sizeof(light));
 }
 
+// Another top-level window of the process, activated, so that a step can see
+// whether the runner's window takes the activation or the top of the z-order.
+HWND OpenOtherWindow() {
+  WNDCLASSW otherClass = {};
+  otherClass.lpfnWndProc = ::DefWindowProcW;
+  otherClass.hInstance = g_module;
+  otherClass.lpszClassName = L"KORVI_TEST_ENGINE_OTHER";
+  ::RegisterClassW(&otherClass);
+  HWND other = ::CreateWindowExW(0, otherClass.lpszClassName, L"other",
+                                 WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 320, 240, nullptr,
+                                 nullptr, g_module, nullptr);
+  ::SetForegroundWindow(other);
+  ::SetActiveWindow(other);
+  return other;
+}
+
+bool Above(HWND upper, HWND lower) {
+  for (HWND next = ::GetWindow(upper, GW_HWNDNEXT); next != nullptr;
+       next = ::GetWindow(next, GW_HWNDNEXT)) {
+    if (next == lower) return true;
+  }
+  return false;
+}
+
+// The runner's window and its class as the system has them.
+void LogWindowClass(HWND top) {
+  wchar_t title[256] = {};
+  ::GetWindowTextW(top, title, 256);
+  wchar_t className[256] = {};
+  ::GetClassNameW(top, className, 256);
+  HMODULE exe = ::GetModuleHandleW(nullptr);
+  WNDCLASSEXW info = {};
+  info.cbSize = sizeof(info);
+  const bool found = ::GetClassInfoExW(exe, className, &info) != 0;
+  const auto classIcon = reinterpret_cast<HICON>(::GetClassLongPtrW(top, GCLP_HICON));
+  const auto classCursor = reinterpret_cast<HCURSOR>(::GetClassLongPtrW(top, GCLP_HCURSOR));
+  LogLine("window_class")
+      .Text("title", title)
+      .Text("class", className)
+      .Bool("found", found)
+      .Int("class_style", static_cast<int64_t>(::GetClassLongPtrW(top, GCL_STYLE)))
+      .Bool("icon_is_101", classIcon != nullptr &&
+                               classIcon == ::LoadIconW(exe, MAKEINTRESOURCEW(101)))
+      .Bool("cursor_is_arrow", classCursor != nullptr &&
+                                   classCursor == ::LoadCursorW(nullptr, IDC_ARROW))
+      .Int("background", static_cast<int64_t>(::GetClassLongPtrW(top, GCLP_HBRBACKGROUND)))
+      .Bool("menu", found && info.lpszMenuName != nullptr)
+      .Int("class_extra", info.cbClsExtra)
+      .Int("window_extra", info.cbWndExtra)
+      .Bool("instance_is_exe", info.hInstance == exe)
+      .Int("style", static_cast<int64_t>(static_cast<DWORD>(::GetWindowLongW(top, GWL_STYLE))))
+      .Write();
+}
+
+bool g_failNextGetMessage = false;
+
 // The steps a test asks for once the window is up.
 void RunAfterFrameSteps(HWND top, HWND child) {
   for (const std::string& step : Split(Env("KORVI_TEST_ENGINE_AFTER_FRAME"), ',')) {
@@ -124,11 +197,41 @@ void RunAfterFrameSteps(HWND top, HWND child) {
     } else if (step.rfind("colorchange:", 0) == 0) {
       SetLightTheme(step.substr(std::strlen("colorchange:")));
       ::SendMessageW(top, WM_DWMCOLORIZATIONCOLORCHANGED, 0, 0);
+    } else if (step == "activate") {
+      HWND other = OpenOtherWindow();
+      LogLine("other_active")
+          .Bool("other_is_active", ::GetActiveWindow() == other)
+          .Bool("focus_is_child", ::GetFocus() == child)
+          .Write();
+      ::SetForegroundWindow(top);
+      ::SetActiveWindow(top);
+      LogLine("after_activate")
+          .Bool("top_is_active", ::GetActiveWindow() == top)
+          .Bool("focus_is_child", ::GetFocus() == child)
+          .Write();
+      ::DestroyWindow(other);
     } else if (step == "dpichanged") {
+      HWND other = OpenOtherWindow();
+      const bool before = ::GetActiveWindow() == other && Above(other, top);
       RECT suggested = {100, 50, 1100, 650};
       ::SendMessageW(top, WM_DPICHANGED, MAKEWPARAM(120, 120), reinterpret_cast<LPARAM>(&suggested));
       LogLine line("after_dpichanged");
-      Geometry(line, top, child).Write();
+      Geometry(line, top, child)
+          .Bool("other_was_active_above", before)
+          .Bool("other_is_active", ::GetActiveWindow() == other)
+          .Bool("other_is_above", Above(other, top))
+          .Write();
+      ::DestroyWindow(other);
+    } else if (step == "getmessage_error") {
+      g_failNextGetMessage = true;
+    } else if (step == "hold") {
+      // The test looks at the window from outside meanwhile.
+      const std::string release = Env("KORVI_TEST_ENGINE_RELEASE");
+      LogLine("holding").Write();
+      for (int i = 0; i < 600 && ::GetFileAttributesA(release.c_str()) == INVALID_FILE_ATTRIBUTES;
+           ++i) {
+        ::Sleep(50);
+      }
     } else if (step == "resize") {
       ::SetWindowPos(top, nullptr, 0, 0, 900, 500, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
       LogLine line("after_resize");
@@ -147,10 +250,18 @@ void ReportFrame(KorviEngineRef engine, HWND child) {
     line.Int("number", engine->frames).Bool("callback", engine->nextFrame != nullptr);
     Geometry(line, top, child).Bool("focus_is_child", ::GetFocus() == child).Write();
   }
+  if (engine->frames == 1) {
+    LogWindowClass(top);
+  }
   KorviVoidCallback callback = engine->nextFrame;
   engine->nextFrame = nullptr;
   if (callback == nullptr) {
     return;
+  }
+  if (Env("KORVI_TEST_ENGINE_BEFORE_REVEAL") == "maximize") {
+    // A show command that keeps the window's state (SW_SHOW) now shows it maximized.
+    ::ShowWindow(top, SW_MAXIMIZE);
+    ::ShowWindow(top, SW_HIDE);
   }
   callback(engine->nextFrameData);
   WINDOWPLACEMENT placement = {};
@@ -161,6 +272,8 @@ void ReportFrame(KorviEngineRef engine, HWND child) {
       .Int("show_cmd", placement.showCmd)
       .Bool("zoomed", ::IsZoomed(top) != 0)
       .Bool("iconic", ::IsIconic(top) != 0)
+      .Bool("active", ::GetActiveWindow() == top)
+      .Rect("window", WindowRect(top))
       .Write();
   if (engine->frames == 1) {
     RunAfterFrameSteps(top, child);
@@ -237,11 +350,186 @@ void* PatchImport(HMODULE module, const char* dll, const char* function, void* r
   return nullptr;
 }
 
-void HookTitleBarCalls() {
-  void* original = PatchImport(::GetModuleHandleW(nullptr), "dwmapi.dll", "DwmSetWindowAttribute",
-                               reinterpret_cast<void*>(&LoggedDwmSetWindowAttribute));
-  g_realDwmSetWindowAttribute = reinterpret_cast<DwmSetWindowAttributeFn>(original);
-  LogLine("hook").Bool("dwm_set_window_attribute", original != nullptr).Write();
+// ---- The message loop: GetMessageW fails once when a step asks ----
+
+using GetMessageWFn = BOOL(WINAPI*)(LPMSG, HWND, UINT, UINT);
+GetMessageWFn g_realGetMessageW = nullptr;
+
+BOOL WINAPI TestGetMessageW(LPMSG message, HWND window, UINT first, UINT last) {
+  if (g_failNextGetMessage) {
+    g_failNextGetMessage = false;
+    LogLine("GetMessageW").Int("result", -1).Write();
+    ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return -1;
+  }
+  return g_realGetMessageW(message, window, first, last);
+}
+
+// ---- EnableNonClientDpiScaling, looked up by the runner at run time ----
+
+using EnableNonClientDpiScalingFn = BOOL(WINAPI*)(HWND);
+EnableNonClientDpiScalingFn g_realEnableNonClientDpiScaling = nullptr;
+using GetProcAddressFn = FARPROC(WINAPI*)(HMODULE, LPCSTR);
+GetProcAddressFn g_realGetProcAddress = nullptr;
+using CreateWindowExWFn = HWND(WINAPI*)(DWORD, LPCWSTR, LPCWSTR, DWORD, int, int, int, int, HWND,
+                                        HMENU, HINSTANCE, LPVOID);
+CreateWindowExWFn g_realCreateWindowExW = nullptr;
+// The window whose WM_NCCREATE the runner's window procedure is handling.
+HWND g_inNcCreate = nullptr;
+
+BOOL WINAPI LoggedEnableNonClientDpiScaling(HWND window) {
+  LogLine("EnableNonClientDpiScaling")
+      .Bool("in_nccreate", window != nullptr && window == g_inNcCreate)
+      .Write();
+  return g_realEnableNonClientDpiScaling(window);
+}
+
+FARPROC WINAPI TestGetProcAddress(HMODULE module, LPCSTR name) {
+  FARPROC found = g_realGetProcAddress(module, name);
+  if (found != nullptr && !IS_INTRESOURCE(name) &&
+      std::strcmp(name, "EnableNonClientDpiScaling") == 0) {
+    g_realEnableNonClientDpiScaling =
+        reinterpret_cast<EnableNonClientDpiScalingFn>(reinterpret_cast<void (*)()>(found));
+    return reinterpret_cast<FARPROC>(
+        reinterpret_cast<void (*)()>(&LoggedEnableNonClientDpiScaling));
+  }
+  return found;
+}
+
+LRESULT CALLBACK BeforeWindowProc(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* message = reinterpret_cast<const CWPSTRUCT*>(lparam);
+  if (code == HC_ACTION && message->message == WM_NCCREATE) {
+    g_inNcCreate = message->hwnd;
+  }
+  return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+LRESULT CALLBACK AfterWindowProc(int code, WPARAM wparam, LPARAM lparam) {
+  const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
+  if (code == HC_ACTION && message->message == WM_NCCREATE && message->hwnd == g_inNcCreate) {
+    g_inNcCreate = nullptr;
+  }
+  return ::CallNextHookEx(nullptr, code, wparam, lparam);
+}
+
+HWND WINAPI TestCreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD style, int x,
+                                int y, int width, int height, HWND parent, HMENU menu,
+                                HINSTANCE instance, LPVOID parameter) {
+  const DWORD thread = ::GetCurrentThreadId();
+  HHOOK before = ::SetWindowsHookExW(WH_CALLWNDPROC, BeforeWindowProc, nullptr, thread);
+  HHOOK after = ::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterWindowProc, nullptr, thread);
+  HWND window = g_realCreateWindowExW(exStyle, className, title, style, x, y, width, height, parent,
+                                      menu, instance, parameter);
+  ::UnhookWindowsHookEx(before);
+  ::UnhookWindowsHookEx(after);
+  return window;
+}
+
+template <typename Fn>
+void Hook(const char* dll, const char* function, Fn replacement, Fn* original) {
+  void* old = PatchImport(::GetModuleHandleW(nullptr), dll, function,
+                          reinterpret_cast<void*>(replacement));
+  *original = reinterpret_cast<Fn>(old);
+  LogLine("hook").Text("function", function).Bool("patched", old != nullptr).Write();
+}
+
+void HookRunnerCalls() {
+  Hook("dwmapi.dll", "DwmSetWindowAttribute", &LoggedDwmSetWindowAttribute,
+       &g_realDwmSetWindowAttribute);
+  Hook("user32.dll", "GetMessageW", &TestGetMessageW, &g_realGetMessageW);
+  Hook("user32.dll", "CreateWindowExW", &TestCreateWindowExW, &g_realCreateWindowExW);
+  Hook("kernel32.dll", "GetProcAddress", &TestGetProcAddress, &g_realGetProcAddress);
+}
+
+// The COM apartment of the calling thread: 0 single-threaded, 1 multi-threaded,
+// 3 the main single-threaded one, -1 none.
+int Apartment() {
+  APTTYPE type = APTTYPE_CURRENT;
+  APTTYPEQUALIFIER qualifier = APTTYPEQUALIFIER_NONE;
+  return SUCCEEDED(::CoGetApartmentType(&type, &qualifier)) ? static_cast<int>(type) : -1;
+}
+
+// ---- The console, and whose output reaches it ----
+
+// The text of the process's console, or false when the process has none.
+bool ConsoleText(std::wstring* text) {
+  HANDLE console = ::CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                                 nullptr);
+  if (console == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  CONSOLE_SCREEN_BUFFER_INFO info = {};
+  const bool ok = ::GetConsoleScreenBufferInfo(console, &info) != 0;
+  if (ok) {
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    text->assign(cells, L' ');
+    DWORD read = 0;
+    ::ReadConsoleOutputCharacterW(console, text->data(), cells, COORD{0, 0}, &read);
+    text->resize(read);
+  }
+  ::CloseHandle(console);
+  return ok;
+}
+
+template <typename Fn>
+Fn Lookup(HMODULE module, const char* name) {
+  return reinterpret_cast<Fn>(reinterpret_cast<void (*)()>(::GetProcAddress(module, name)));
+}
+
+// Writes line to stdout (1) or stderr (2) of the C runtime crt, here the runner's.
+void WriteThrough(HMODULE crt, int stream, const char* line) {
+  using IobFn = FILE*(__cdecl*)();
+  using PutsFn = int(__cdecl*)(const char*, FILE*);
+  using FlushFn = int(__cdecl*)(FILE*);
+  auto iob = Lookup<IobFn>(crt, "__iob_func");
+  auto puts = Lookup<PutsFn>(crt, "fputs");
+  auto flush = Lookup<FlushFn>(crt, "fflush");
+  if (iob == nullptr || puts == nullptr || flush == nullptr) {
+    return;
+  }
+  FILE* file = &iob()[stream];
+  puts(line, file);
+  flush(file);
+}
+
+// An engine whose runtime started before the console existed has streams that lead
+// nowhere until it resyncs them. Here they start on NUL handles of their own, not on
+// the process's standard handles that the runner's runtime holds too: the runner's
+// reopening then cannot hand them the console by reusing a closed handle's number.
+void OwnStandardStreams() {
+  for (FILE* stream : {stdout, stderr}) {
+    const int nul = _open("NUL", _O_WRONLY);
+    if (nul >= 0) {
+      stream->_file = nul;
+    }
+  }
+}
+
+void ProbeConsole() {
+  HMODULE runnerCrt = ::GetModuleHandleW(L"msvcrt.dll");
+  WriteThrough(runnerCrt, 1, "korvi-probe runner-stdout\n");
+  WriteThrough(runnerCrt, 2, "korvi-probe runner-stderr\n");
+  std::fputs("korvi-probe engine-stdout\n", stdout);
+  std::fflush(stdout);
+  std::fputs("korvi-probe engine-stderr\n", stderr);
+  std::fflush(stderr);
+  std::wstring text;
+  const bool console = ConsoleText(&text);
+  auto shows = [&text](const wchar_t* marker) { return text.find(marker) != std::wstring::npos; };
+  HMODULE engineCrt = nullptr;
+  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                           GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(stdout), &engineCrt);
+  LogLine("console")
+      .Bool("console", console)
+      .Bool("own_runtime", engineCrt != nullptr && engineCrt != runnerCrt)
+      .Bool("parent_line", shows(L"korvi-launch parent-console"))
+      .Bool("runner_stdout", shows(L"korvi-probe runner-stdout"))
+      .Bool("runner_stderr", shows(L"korvi-probe runner-stderr"))
+      .Bool("engine_stdout", shows(L"korvi-probe engine-stdout"))
+      .Bool("engine_stderr", shows(L"korvi-probe engine-stderr"))
+      .Write();
 }
 
 }  // namespace
@@ -249,9 +537,12 @@ void HookTitleBarCalls() {
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
     g_module = instance;
-    HookTitleBarCalls();
+    HookRunnerCalls();
+    if (Env("KORVI_TEST_ENGINE_CONSOLE") == "probe") {
+      OwnStandardStreams();
+    }
   } else if (reason == DLL_PROCESS_DETACH) {
-    LogLine("process_detach").Write();
+    LogLine("process_detach").Int("apartment", Apartment()).Write();
   }
   return TRUE;
 }
@@ -270,7 +561,11 @@ KorviEngineRef KorviEngineCreate(const KorviEngineProperties* properties) {
       .Int("settings0", properties->settings[0])
       .Int("settings3", properties->settings[3])
       .Int("dpi_awareness", Awareness())
+      .Int("apartment", Apartment())
       .Write();
+  if (Env("KORVI_TEST_ENGINE_CONSOLE") == "probe") {
+    ProbeConsole();
+  }
   if (Env("KORVI_TEST_ENGINE_FAIL") == "engine") {
     std::fprintf(stderr, "test engine: refusing to create the engine\n");
     return nullptr;
@@ -387,8 +682,6 @@ uint32_t KorviGetDpiForMonitor(void* monitor) {
       .Write();
   return dpiX;
 }
-
-void KorviEngineResyncOutputStreams(void) { LogLine("KorviEngineResyncOutputStreams").Write(); }
 
 KorviMessengerRef KorviPluginRegistrarGetMessenger(KorviPluginRegistrarRef registrar) {
   LogLine("KorviPluginRegistrarGetMessenger").Text("registrar", registrar->name).Write();
