@@ -1,20 +1,10 @@
-# Cross-compiles for 64-bit Windows with the mingw-w64 toolchain (x86_64-w64-mingw32).
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
+# Cross-compiles for 64-bit Windows with the mingw-w64 compilers of the default
+# (win32) thread model, the GCC runtime linked in, so that the programs run
+# without any mingw DLL beside them. For builds without Qt (the runner's tests).
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-posix.cmake)
 
-set(KORVI_MINGW_TRIPLE x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${KORVI_MINGW_TRIPLE}-gcc)
 set(CMAKE_CXX_COMPILER ${KORVI_MINGW_TRIPLE}-g++)
-set(CMAKE_RC_COMPILER ${KORVI_MINGW_TRIPLE}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${KORVI_MINGW_TRIPLE})
-# Programs (python3, the host tools) come from the build machine, headers and
-# libraries from the target's sysroot only.
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-
-# The GCC runtime is linked in, so the programs run without any mingw DLL beside them.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")

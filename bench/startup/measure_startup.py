@@ -5,8 +5,9 @@
 
 BIN_DIR holds korvi_designer, the engine and the plug-ins; MODULE is the UI
 module run as data/app.so (a test module or the editor's app.so); FLOOR_EXE is
-korvi_bare_qt_window from this folder's build. Each program runs N times (5)
-on an X display of its own (Xvfb); the medians are printed.
+korvi_bare_qt_window from this folder's build. The two programs run in turns,
+N pairs (11), on an X display of their own (Xvfb); the medians and the median
+of the per-pair ratios are printed.
 
 Measured per run:
 - time to first frame: from just before the process is started to the first
@@ -15,7 +16,7 @@ Measured per run:
   prints its engine's first reported frame, which is rendered while the
   window is still hidden.
 - resident memory (VmRSS) 300 ms after that frame.
-Targets: first frame at most twice the floor's, resident memory at most 60 MiB.
+Targets: first frame at most twice the floor's, resident memory at most 40 MiB.
 """
 import argparse
 import os
@@ -110,7 +111,7 @@ def main():
     parser.add_argument("bin_dir")
     parser.add_argument("module")
     parser.add_argument("floor")
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=11)
     args = parser.parse_args()
 
     if not shutil.which("Xvfb"):
@@ -141,17 +142,19 @@ def main():
             for _ in range(args.runs):
                 floor.run(env)
                 runner.run(env)
-            floor_shown, _ = floor.report()
-            runner_shown, runner_rss = runner.report()
+            floor.report()
+            _, runner_rss = runner.report()
         finally:
             xvfb.terminate()
             xvfb.wait()
 
-    ratio = runner_shown / floor_shown
+    # Each pair ran back to back, so its ratio is the least disturbed by load.
+    ratio = statistics.median(r / f for r, f in zip(runner.shown, floor.shown))
     frame_ok = ratio <= 2.0
-    rss_ok = runner_rss <= 60.0
-    print(f"first frame: {ratio:.2f} x floor (target <= 2): {'met' if frame_ok else 'MISSED'}")
-    print(f"resident memory: {runner_rss:.1f} MiB (target <= 60): {'met' if rss_ok else 'MISSED'}")
+    rss_ok = runner_rss <= 40.0
+    print(f"first frame: {ratio:.2f} x floor, median of {args.runs} pairs (target <= 2): "
+          f"{'met' if frame_ok else 'MISSED'}")
+    print(f"resident memory: {runner_rss:.1f} MiB (target <= 40): {'met' if rss_ok else 'MISSED'}")
     return 0 if frame_ok and rss_ok else 1
 
 

@@ -6,6 +6,7 @@
 #include <QLibrary>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,8 +31,33 @@ struct KorviPluginRegistrar_ {
 
 struct KorviView_ {
   QWidget* widget;
-  bool native = false;  // made a native child window (Windows)
+  KorviEngine_* engine;
 };
+
+#if defined(_WIN32)
+// The view's place in the runner's window: a plain child window of the engine's
+// (the host), which the runner parents into its top-level window and sizes to its
+// client area. Qt's window is a real child of the host, which Qt knows as a
+// foreign window, so Qt never takes the view for a top-level window.
+struct KorviNativeHost {
+  HWND parking = nullptr;  // hidden top-level that holds the host until it is embedded
+  HWND host = nullptr;
+  QWindow* foreign = nullptr;
+  int width = 0;  // physical pixels
+  int height = 0;
+
+  HWND view(QWidget* widget) const {
+    return widget && widget->windowHandle() ? reinterpret_cast<HWND>(widget->winId()) : nullptr;
+  }
+  void release() {
+    delete foreign;
+    foreign = nullptr;
+    if (host && IsWindow(host)) DestroyWindow(host);
+    if (parking && IsWindow(parking)) DestroyWindow(parking);
+    host = parking = nullptr;
+  }
+};
+#endif
 
 struct KorviEngine_ {
   std::string assetsPath;
@@ -45,6 +71,9 @@ struct KorviEngine_ {
   std::map<std::string, std::unique_ptr<KorviPluginRegistrar_>> registrars;
   KorviModuleBinding binding{};
   bool owned = false;  // by a view controller
+#if defined(_WIN32)
+  KorviNativeHost native;
+#endif
   struct {
     KorviVoidCallback callback = nullptr;
     void* userData = nullptr;
@@ -53,6 +82,10 @@ struct KorviEngine_ {
 
   ~KorviEngine_() {
     delete view;
+#if defined(_WIN32)
+    // After the view: the foreign window is its window's parent.
+    native.release();
+#endif
     frames.reset();
   }
 };
@@ -93,9 +126,106 @@ bool ensureApplication() {
   static int argc = 1;
   static char name[] = "korvi_engine";
   static char* argv[] = {name, nullptr};
+#if defined(_WIN32)
+  // Text is shaped and drawn by FreeType as on Linux, so that widths, line breaks
+  // and exports are the same on both systems.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
+#endif
   new QApplication(argc, argv);
   return true;
 }
+
+#if defined(_WIN32)
+constexpr wchar_t kHostClass[] = L"KorviEngineViewHost";
+// Posted to the host: fit Qt's window to it again once a DPI change is through.
+constexpr UINT kRefit = WM_APP + 1;
+
+void fitViewToHost(HWND host, HWND view) {
+  RECT client{};
+  if (!view || !GetClientRect(host, &client)) return;
+  SetWindowPos(view, nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  auto* engine = reinterpret_cast<KorviEngine_*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  HWND view = engine && window == engine->native.host ? engine->native.view(engine->view) : nullptr;
+  switch (message) {
+    case WM_SIZE:
+      // The runner sizes the host in physical pixels; Qt's window follows.
+      if (view)
+        SetWindowPos(view, nullptr, 0, 0, LOWORD(lparam), HIWORD(lparam),
+                     SWP_NOZORDER | SWP_NOACTIVATE);
+      return 0;
+    case WM_SETFOCUS:
+      if (view) SetFocus(view);
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // Qt's window covers all of it
+    case WM_DPICHANGED_AFTERPARENT:
+    case kRefit:
+      fitViewToHost(window, view);
+      return 0;
+    default:
+      return DefWindowProcW(window, message, wparam, lparam);
+  }
+}
+
+bool registerHostClass() {
+  static const bool registered = [] {
+    WNDCLASSW windowClass{};
+    windowClass.lpfnWndProc = hostWindowProc;
+    windowClass.hInstance = GetModuleHandleW(nullptr);
+    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+    windowClass.lpszClassName = kHostClass;
+    return RegisterClassW(&windowClass) != 0 || GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+  }();
+  return registered;
+}
+
+// Makes the host and puts Qt's window into it; the view is shown inside the
+// (hidden) parking window, so Qt's window is a child before it is ever visible.
+HWND embedView(KorviEngine_& engine) {
+  KorviNativeHost& native = engine.native;
+  if (native.host) return native.host;
+  if (!registerHostClass()) return nullptr;
+  const HINSTANCE instance = GetModuleHandleW(nullptr);
+  native.parking = CreateWindowExW(0, kHostClass, L"", WS_POPUP, 0, 0, native.width,
+                                   native.height, nullptr, nullptr, instance, nullptr);
+  native.host = CreateWindowExW(0, kHostClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                                native.width, native.height, native.parking, nullptr, instance,
+                                nullptr);
+  if (!native.parking || !native.host) {
+    native.release();
+    return nullptr;
+  }
+  QWidget* widget = engine.view;
+  widget->setWindowFlags(Qt::FramelessWindowHint);
+  widget->winId();
+  native.foreign = QWindow::fromWinId(reinterpret_cast<WId>(native.host));
+  widget->windowHandle()->setParent(native.foreign);
+  widget->show();
+  SetWindowLongPtrW(native.host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&engine));
+  fitViewToHost(native.host, native.view(widget));
+  return native.host;
+}
+
+// System-wide notices go to top-level windows only; Qt's window is a child and
+// hears of them from here.
+bool isForwardedToView(UINT message) {
+  switch (message) {
+    case WM_SETTINGCHANGE:
+    case WM_THEMECHANGED:
+    case WM_SYSCOLORCHANGE:
+    case WM_DISPLAYCHANGE:
+    case WM_FONTCHANGE:
+      return true;
+    default:
+      return false;
+  }
+}
+#endif
 
 void printMonotonic(const char* what) {
   // steady_clock is CLOCK_MONOTONIC on Linux, the clock the measuring script reads.
@@ -243,7 +373,11 @@ KorviViewControllerRef KorviViewControllerCreate(int width, int height, KorviEng
     return nullptr;
   }
   engine->owned = true;
-  auto* controller = new KorviViewController_{engine, KorviView_{engine->view}};
+  auto* controller = new KorviViewController_{engine, KorviView_{engine->view, engine}};
+#if defined(_WIN32)
+  engine->native.width = width;
+  engine->native.height = height;
+#endif
   // The size comes in physical pixels; Qt lays out in logical ones.
   const QScreen* screen = QGuiApplication::primaryScreen();
   const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
@@ -269,16 +403,7 @@ KorviViewRef KorviViewControllerGetView(KorviViewControllerRef controller) {
 KorviNativeWindow KorviViewGetNativeWindow(KorviViewRef view) {
   if (!view || !view->widget) return nullptr;
 #if defined(_WIN32)
-  // A native child that the runner parents into its own window.
-  QWidget* widget = view->widget;
-  if (!view->native) {
-    view->native = true;
-    widget->setWindowFlags(Qt::FramelessWindowHint);
-    SetWindowLongPtrW(reinterpret_cast<HWND>(widget->winId()), GWL_STYLE,
-                      WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
-    widget->show();
-  }
-  return reinterpret_cast<HWND>(widget->winId());
+  return view->engine ? embedView(*view->engine) : nullptr;
 #else
   return view->widget;
 #endif
@@ -292,13 +417,30 @@ bool KorviViewControllerHandleTopLevelWindowProc(KorviViewControllerRef controll
                                                  KorviNativeWindow window, unsigned int message,
                                                  uintptr_t wparam, intptr_t lparam,
                                                  intptr_t* result) {
-  // Qt handles the messages of its own child window; the top level's stay the runner's.
-  (void)controller;
+  // Qt handles the messages of its own window; the top level's stay the runner's,
+  // and a few of them are passed on to Qt as well.
   (void)window;
+  (void)result;
+#if defined(_WIN32)
+  if (!controller) return false;
+  KorviEngine_& engine = *controller->engine;
+  HWND view = engine.native.view(engine.view);
+  if (!view) return false;
+  if (isForwardedToView(message)) {
+    SendMessageW(view, message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam));
+  } else if (message == WM_DPICHANGED && engine.native.host) {
+    // Once the runner has taken the new rectangle: Qt takes the new DPI of its
+    // window (a second notice is harmless, it scales by the change), then the
+    // host fits it to the new client area.
+    PostMessageW(view, WM_DPICHANGED_AFTERPARENT, 0, 0);
+    PostMessageW(engine.native.host, kRefit, 0, 0);
+  }
+#else
+  (void)controller;
   (void)message;
   (void)wparam;
   (void)lparam;
-  (void)result;
+#endif
   return false;
 }
 
@@ -344,6 +486,12 @@ uint32_t KorviGetDpiForMonitor(void* monitor) {
   UINT x = 96, y = 96;
   if (monitor && GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &x, &y) == S_OK)
     return x;
+  // No per-monitor answer: the system's DPI.
+  if (HDC screen = GetDC(nullptr)) {
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    if (dpi > 0) return static_cast<uint32_t>(dpi);
+  }
   return 96;
 #else
   if (!ensureApplication()) return 96;

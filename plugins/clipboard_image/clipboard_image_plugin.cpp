@@ -1,6 +1,9 @@
+#include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QGuiApplication>
-#include <QImage>
+#include <QImageReader>
+#include <QMimeData>
 #include <QString>
 
 #include "korvi_clipboard_image_plugin.h"
@@ -16,12 +19,20 @@ MethodReply writeImage(const MethodCall& call) {
   const korvi::codec::Value* name = call.argument.find("fileName");
   const std::string* path = name ? name->get<std::string>() : nullptr;
   if (!path || path->empty()) return errorReply("bad_arguments", "fileName missing");
-  QImage image;
-  if (!image.load(QString::fromStdString(*path), "PNG"))
+  // The clipboard gets the PNG bytes as they are: decoding a tall diagram
+  // would hold hundreds of megabytes for as long as the clipboard keeps it.
+  QFile file(QString::fromStdString(*path));
+  QByteArray png;
+  if (file.open(QIODevice::ReadOnly)) png = file.readAll();
+  QBuffer header(&png);
+  QImageReader reader(&header, "PNG");
+  if (png.isEmpty() || !reader.canRead() || !reader.size().isValid())
     return errorReply("unreadable_file", "cannot read the PNG file " + *path);
   QClipboard* clipboard = QGuiApplication::clipboard();
   if (!clipboard) return errorReply("no_clipboard", "no system clipboard");
-  clipboard->setImage(image);
+  auto* data = new QMimeData;
+  data->setData(QStringLiteral("image/png"), png);
+  clipboard->setMimeData(data);
   return MethodReply{};
 }
 

@@ -4,6 +4,8 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QSet>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <stdexcept>
@@ -31,6 +34,7 @@
 #include "services/export_flag.h"
 #include "services/json_service.h"
 #include "services/layout_service.h"
+#include "services/png_encoder.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/layout_item.h"
 #include "utils/filename_sanitizer.h"
@@ -63,51 +67,147 @@ bool paintsBehindParent(const QGraphicsItem* child) {
   return child->zValue() < 0 || (child->flags() & QGraphicsItem::ItemStacksBehindParent);
 }
 
-// Paints `item` and its visible descendants in stacking order, each through its
-// transform relative to `root`, clipped where an ancestor clips its children.
-void paintSubtree(QPainter& painter, QGraphicsItem* item, QGraphicsItem* root,
-                  const QTransform& base, double rootOpacity) {
-  if (!item->isVisible()) return;
-  const QList<QGraphicsItem*> children = item->childItems();  // in stacking order
-  const bool clips = item->flags() & QGraphicsItem::ItemClipsChildrenToShape;
-  const QTransform toImage = (item == root ? QTransform() : item->itemTransform(root)) * base;
-
-  painter.save();
-  if (clips) {
-    painter.setTransform(toImage);
-    painter.setClipPath(item->shape(), Qt::IntersectClip);
+// Paints an item and its visible descendants into an image in stacking order,
+// each through its transform relative to the root, clipped where an ancestor
+// clips its children: the same painter calls in the same order as a recursive
+// walk, but resumable, so that a large frame is painted over several turns of
+// the event loop. Between turns it checks that every item it still has to
+// visit is in the root's tree, and throws when one went away.
+class SubtreePainter {
+ public:
+  SubtreePainter(QGraphicsItem* root, double pixelRatio)
+      : root_(root), base_(QTransform::fromScale(pixelRatio, pixelRatio)),
+        rootOpacity_(root->effectiveOpacity()) {
+    LayoutItem::flushLayout();
+    const QSizeF size = ExportService::itemSize(root);
+    const int width = static_cast<int>(std::ceil(size.width() * pixelRatio));
+    const int height = static_cast<int>(std::ceil(size.height() * pixelRatio));
+    if (width <= 0 || height <= 0) throw std::runtime_error("the frame has no size");
+    // Zeroed memory is transparent already, and the system hands it out
+    // without touching every page first.
+    const qsizetype bytesPerLine = qsizetype(width) * 4;
+    void* pixels = std::calloc(static_cast<std::size_t>(height), static_cast<std::size_t>(bytesPerLine));
+    if (!pixels) throw std::runtime_error("cannot allocate the image");
+    image_ = QImage(static_cast<uchar*>(pixels), width, height, bytesPerLine,
+                    QImage::Format_ARGB32_Premultiplied, [](void* data) { std::free(data); }, pixels);
+    if (image_.isNull()) {
+      std::free(pixels);
+      throw std::runtime_error("cannot allocate the image");
+    }
+    painter_ = std::make_unique<QPainter>(&image_);
+    painter_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                             QPainter::SmoothPixmapTransform);
+    enter(root);
   }
-  for (QGraphicsItem* child : children)
-    if (paintsBehindParent(child)) paintSubtree(painter, child, root, base, rootOpacity);
 
-  if (!(item->flags() & QGraphicsItem::ItemHasNoContents)) {
-    painter.save();
-    painter.setTransform(toImage);
-    painter.setOpacity(rootOpacity > 0 ? item->effectiveOpacity() / rootOpacity : 1.0);
-    QStyleOptionGraphicsItem option;
-    option.state = QStyle::State_None;
-    option.exposedRect = item->boundingRect();
-    item->paint(&painter, &option, nullptr);
-    painter.restore();
+  // Paints until `items` items are painted or `budgetNs` has passed; true
+  // when the picture is finished.
+  bool paint(int items, qint64 budgetNs) {
+    if (resumed_) checkTree();
+    resumed_ = true;
+    QElapsedTimer clock;
+    clock.start();
+    int painted = 0;
+    while (!stack_.empty()) {
+      Visit& visit = stack_.back();
+      switch (visit.phase) {
+        case Phase::behind:
+        case Phase::front: {
+          const bool behind = visit.phase == Phase::behind;
+          QGraphicsItem* child = nullptr;
+          while (visit.next < visit.children.size() && !child) {
+            QGraphicsItem* candidate = visit.children[visit.next++];
+            if (paintsBehindParent(candidate) == behind) child = candidate;
+          }
+          if (child) {
+            enter(child);  // `visit` may move
+          } else {
+            visit.next = 0;
+            visit.phase = behind ? Phase::self : Phase::done;
+          }
+          break;
+        }
+        case Phase::self: {
+          visit.phase = Phase::front;
+          QGraphicsItem* item = visit.item;
+          if (item->flags() & QGraphicsItem::ItemHasNoContents) break;
+          painter_->save();
+          painter_->setTransform(visit.toImage);
+          painter_->setOpacity(rootOpacity_ > 0 ? item->effectiveOpacity() / rootOpacity_ : 1.0);
+          QStyleOptionGraphicsItem option;
+          option.state = QStyle::State_None;
+          option.exposedRect = item->boundingRect();
+          item->paint(painter_.get(), &option, nullptr);
+          painter_->restore();
+          if (++painted >= items || clock.nsecsElapsed() >= budgetNs) return false;
+          break;
+        }
+        case Phase::done:
+          painter_->restore();
+          stack_.pop_back();
+          break;
+      }
+    }
+    painter_->end();
+    return true;
   }
 
-  for (QGraphicsItem* child : children)
-    if (!paintsBehindParent(child)) paintSubtree(painter, child, root, base, rootOpacity);
-  painter.restore();
-}
+  QImage take() { return std::exchange(image_, QImage()); }
 
-QByteArray encodePng(const QImage& image) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  if (!image.save(&buffer, "PNG")) return {};
-  return bytes;
-}
+ private:
+  enum class Phase { behind, self, front, done };
+  struct Visit {
+    QGraphicsItem* item;
+    QList<QGraphicsItem*> children;  // in stacking order
+    QTransform toImage;
+    Phase phase = Phase::behind;
+    qsizetype next = 0;
+  };
+
+  void enter(QGraphicsItem* item) {
+    if (!item->isVisible()) return;
+    Visit visit{item, item->childItems(),
+                (item == root_ ? QTransform() : item->itemTransform(root_)) * base_};
+    painter_->save();
+    if (item->flags() & QGraphicsItem::ItemClipsChildrenToShape) {
+      painter_->setTransform(visit.toImage);
+      painter_->setClipPath(item->shape(), Qt::IntersectClip);
+    }
+    stack_.push_back(std::move(visit));
+  }
+
+  void checkTree() const {
+    QSet<const QGraphicsItem*> live;
+    std::vector<const QGraphicsItem*> open{root_};
+    while (!open.empty()) {
+      const QGraphicsItem* item = open.back();
+      open.pop_back();
+      live.insert(item);
+      for (const QGraphicsItem* child : item->childItems()) open.push_back(child);
+    }
+    for (const Visit& visit : stack_) {
+      for (qsizetype i = 0; i < visit.children.size(); ++i)
+        if (!live.contains(visit.children[i])) throw std::runtime_error("the frame changed");
+    }
+  }
+
+  QGraphicsItem* root_;
+  QTransform base_;
+  double rootOpacity_;
+  QImage image_;
+  std::unique_ptr<QPainter> painter_;
+  std::vector<Visit> stack_;
+  bool resumed_ = false;
+};
+
+// A capture paints this many items, or for this long, before the event loop
+// runs again, so that a tall diagram does not freeze the window.
+constexpr int kItemsPerStep = 100;
+constexpr qint64 kStepNs = 15'000'000;
 
 // Qt refuses to decode images above 128 MB by default, and a tall diagram at
-// three pixels per unit is larger than that (999 blocks: some 300 MB). Decoding
-// happens here and in the clipboard plug-in of the same process, so the limit is
-// raised for the process once.
+// two pixels per unit is larger than that (999 blocks: some 200 MB); the PDF
+// export decodes its captures, so the limit is raised for the process once.
 void allowLargeImages() {
   static const bool raised = [] {
     constexpr int kLimitMiB = 2048;
@@ -148,17 +248,23 @@ void offUiThread(std::function<Result()> work,
   });
 }
 
+QByteArray encodeCapture(const QImage& image) { return encodePng(image, PngPixels::asCaptured); }
+
 ExportService::PngEncoder& captureEncoder() {
-  static ExportService::PngEncoder encoder = encodePng;
+  static ExportService::PngEncoder encoder = encodeCapture;
   return encoder;
 }
 
 // Writes the file; a failure ends the export without a message.
-void writeQuietly(const QString& path, const QByteArray& bytes) {
-  try {
-    writeWholeFile(path, bytes);
-  } catch (const std::exception&) {
-  }
+// Writes the file on a pool thread, then calls `done` on the UI thread; a
+// failure ends the export without a message.
+void writeQuietly(const QString& path, const QByteArray& bytes, std::function<void()> done) {
+  offUiThread<bool>(
+      [path, bytes] {
+        writeWholeFile(path, bytes);
+        return true;
+      },
+      [done = std::move(done)](std::optional<bool>, const QString&) { done(); });
 }
 
 // Captures the diagrams one after another; `done` gets the captures by id.
@@ -192,7 +298,7 @@ QStringList titlesOf(const std::vector<DiagramPtr>& diagrams) {
 }  // namespace
 
 ExportService::PngEncoder ExportService::setCaptureEncoder(PngEncoder encoder) {
-  return std::exchange(captureEncoder(), encoder ? std::move(encoder) : PngEncoder(encodePng));
+  return std::exchange(captureEncoder(), encoder ? std::move(encoder) : PngEncoder(encodeCapture));
 }
 
 void ExportService::setChannelSender(ChannelSender sender) {
@@ -229,74 +335,90 @@ QSizeF ExportService::itemSize(const QGraphicsItem* item) {
 }
 
 QImage ExportService::renderItem(QGraphicsItem* item, double pixelRatio) {
-  LayoutItem::flushLayout();
-  const QSizeF size = itemSize(item);
-  const int width = static_cast<int>(std::ceil(size.width() * pixelRatio));
-  const int height = static_cast<int>(std::ceil(size.height() * pixelRatio));
-  if (width <= 0 || height <= 0) throw std::runtime_error("the frame has no size");
-  QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-  if (image.isNull()) throw std::runtime_error("cannot allocate the image");
-  image.fill(Qt::transparent);
-  QPainter painter(&image);
-  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
-                         QPainter::SmoothPixmapTransform);
-  paintSubtree(painter, item, item, QTransform::fromScale(pixelRatio, pixelRatio),
-               item->effectiveOpacity());
-  painter.end();
-  return image;
+  SubtreePainter painter(item, pixelRatio);
+  painter.paint(std::numeric_limits<int>::max(), std::numeric_limits<qint64>::max());
+  return painter.take();
 }
 
 void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio,
                                  std::function<void(std::optional<QByteArray>)> done) {
-  captureImage(diagramId, pixelRatio, [done = std::move(done)](std::optional<Capture> capture) {
-    done(capture ? std::optional<QByteArray>(std::move(capture->png)) : std::nullopt);
+  captureFrame(diagramId, pixelRatio, [done = std::move(done)](std::optional<QImage> image) {
+    if (!image) {
+      done(std::nullopt);
+      return;
+    }
+    offUiThread<QByteArray>(
+        [image = std::move(*image), encode = captureEncoder()] {
+          QByteArray png = encode(image);
+          if (png.isEmpty()) throw std::runtime_error("the encoder gave nothing");
+          return png;
+        },
+        [done](std::optional<QByteArray> png, const QString& error) {
+          if (!png) qDebug().noquote() << "Export capture error:" << error;
+          done(std::move(png));
+        });
   });
 }
 
-void ExportService::captureImage(const std::string& diagramId, double pixelRatio,
-                                 std::function<void(std::optional<Capture>)> done) {
-  allowLargeImages();
+void ExportService::captureFrame(const std::string& diagramId, double pixelRatio,
+                                 std::function<void(std::optional<QImage>)> done) {
   const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(diagramId);
   if (!key || !isDrawn(key->item())) {
     done(std::nullopt);
     return;
   }
   struct Pending {
-    std::function<void(std::optional<Capture>)> done;
+    std::function<void(std::optional<QImage>)> done;
+    bool started = false;  // the frame was drawn; painting goes on in steps
     bool finished = false;
+    std::unique_ptr<SubtreePainter> painter;
+    QGraphicsItem* item = nullptr;
   };
-  auto capture = std::make_shared<Pending>(Pending{std::move(done)});
+  auto capture = std::make_shared<Pending>();
+  capture->done = std::move(done);
   const auto fail = [capture](const QString& error) {
     if (std::exchange(capture->finished, true)) return;
+    capture->painter.reset();
     exportingNotifier().lower();
     qDebug().noquote() << "Export capture error:" << error;
     capture->done(std::nullopt);
   };
-
-  exportingNotifier().raise();
-  AfterFrame::schedule(key->item(), [capture, key, pixelRatio, fail] {
+  // One step of painting; the next one is queued behind the events that came
+  // in meanwhile.
+  auto step = std::make_shared<std::function<void()>>();
+  *step = [capture, key, pixelRatio, fail, weakStep = std::weak_ptr<std::function<void()>>(step)] {
     if (capture->finished) return;
     try {
       QGraphicsItem* item = key->item();
-      if (!item) throw std::runtime_error("the diagram's frame went away");
-      QImage image = renderItem(item, pixelRatio);
+      if (!item || (capture->item && item != capture->item))
+        throw std::runtime_error("the diagram's frame went away");
+      if (!capture->painter) {
+        capture->item = item;
+        capture->painter = std::make_unique<SubtreePainter>(item, pixelRatio);
+      }
+      if (!capture->painter->paint(kItemsPerStep, kStepNs)) {
+        if (auto next = weakStep.lock()) QTimer::singleShot(0, [next] { (*next)(); });
+        return;
+      }
+      QImage image = capture->painter->take();
+      capture->painter.reset();
       capture->finished = true;
       exportingNotifier().lower();
-      offUiThread<Capture>(
-          [image, encode = captureEncoder()] {
-            QByteArray png = encode(image);
-            if (png.isEmpty()) throw std::runtime_error("the encoder gave nothing");
-            return Capture{image, std::move(png)};
-          },
-          [capture](std::optional<Capture> result, const QString& error) {
-            if (!result) qDebug().noquote() << "Export capture error:" << error;
-            capture->done(std::move(result));
-          });
+      capture->done(std::move(image));
     } catch (const std::exception& error) {
       fail(QString::fromUtf8(error.what()));
     }
+  };
+
+  exportingNotifier().raise();
+  AfterFrame::schedule(key->item(), [capture, step] {
+    if (capture->finished) return;
+    capture->started = true;
+    (*step)();
   });
-  QTimer::singleShot(kFrameTimeoutMs, [fail] { fail(QStringLiteral("no frame was drawn")); });
+  QTimer::singleShot(kFrameTimeoutMs, [capture, fail] {
+    if (!capture->started) fail(QStringLiteral("no frame was drawn"));
+  });
 }
 
 QByteArray ExportService::compositeOnWhite(const QByteArray& png) {
@@ -304,12 +426,7 @@ QByteArray ExportService::compositeOnWhite(const QByteArray& png) {
 }
 
 QByteArray ExportService::compositeOnWhite(const QImage& image) {
-  QImage white(image.size(), QImage::Format_RGB32);
-  white.fill(Qt::white);
-  QPainter painter(&white);
-  painter.drawImage(0, 0, image);
-  painter.end();
-  QByteArray bytes = encodePng(white);
+  QByteArray bytes = encodePng(image, PngPixels::onWhite);
   if (bytes.isEmpty()) throw std::runtime_error("cannot encode the image");
   return bytes;
 }
@@ -350,14 +467,14 @@ void ExportService::putOnClipboard(const QByteArray& png, std::function<void(QSt
 
 void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,
                                            std::function<void(ClipboardCopy)> done) {
-  captureImage(diagram->id(), kClipboardPixelRatio,
-               [done = std::move(done)](std::optional<Capture> capture) {
-                 if (!capture) {
+  captureFrame(diagram->id(), kClipboardPixelRatio,
+               [done = std::move(done)](std::optional<QImage> image) {
+                 if (!image) {
                    done(ClipboardCopy::captureFailed);
                    return;
                  }
                  offUiThread<QByteArray>(
-                     [image = capture->image] { return compositeOnWhite(image); },
+                     [image = std::move(*image)] { return compositeOnWhite(image); },
                      [done](std::optional<QByteArray> white, const QString&) {
                        if (!white) {
                          done(ClipboardCopy::failed);
@@ -374,24 +491,38 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
   auto finish = std::make_shared<std::function<void()>>([done = std::move(done)] {
     if (done) done();
   });
-  captureImage(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<Capture> capture) {
-    if (!capture) {
+  captureFrame(diagram->id(), kPngPixelRatio, [diagram, finish](std::optional<QImage> image) {
+    const auto failed = [diagram, finish] {
       qDebug().noquote() << "PNG export: failed to capture diagram" << quoted(diagram->title());
       (*finish)();
+    };
+    if (!image) {
+      failed();
       return;
     }
     const QString name = sanitizeFileName(QString::fromStdString(diagram->title())) +
                          QStringLiteral(".png");
-    offUiThread<QByteArray>(
-        [image = capture->image] { return compositeOnWhite(image); },
-        [png = std::move(capture->png), name, finish](std::optional<QByteArray> white,
-                                                      const QString&) {
-          if (!white) {
+    // The file and the copy on white are encoded at the same time; the image
+    // goes as soon as both exist.
+    using Encoded = std::vector<QByteArray>;
+    offUiThread<Encoded>(
+        [image = std::move(*image)] {
+          return encodePngs({{&image, PngPixels::asCaptured}, {&image, PngPixels::onWhite}});
+        },
+        [name, finish, failed](std::optional<Encoded> encoded, const QString& error) {
+          if (!encoded || encoded->at(0).isEmpty()) {
+            qDebug().noquote() << "Export capture error:"
+                               << (encoded ? QStringLiteral("the encoder gave nothing") : error);
+            failed();
+            return;
+          }
+          if (encoded->at(1).isEmpty()) {
             (*finish)();
             return;
           }
+          const QByteArray png = std::move(encoded->at(0));
           // Every PNG export also puts the picture on the clipboard, before the dialog.
-          putOnClipboard(*white, [png, name, finish](const QString& error) {
+          putOnClipboard(encoded->at(1), [png, name, finish](const QString& error) {
             if (!error.isEmpty()) {
               (*finish)();
               return;
@@ -399,8 +530,10 @@ void ExportService::exportDiagramAsPng(const DiagramPtr& diagram, std::function<
             fileDialogs().saveFile(QStringLiteral("PNG exportieren"), name,
                                    QStringLiteral("png"),
                                    [png, finish](std::optional<QString> path) {
-                                     if (path) writeQuietly(*path, png);
-                                     (*finish)();
+                                     if (path)
+                                       writeQuietly(*path, png, [finish] { (*finish)(); });
+                                     else
+                                       (*finish)();
                                    });
           });
         });
@@ -461,6 +594,10 @@ QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
                          PdfPage::kHeight - PdfPage::kMarginTop - PdfPage::kMarginBottom);
     QPainter painter(&writer);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // Each capture is decoded once, on the first page that shows it, and the
+    // same image is drawn on every later page (the writer then embeds it
+    // once); it goes after the last page that shows it.
+    std::map<std::string, QImage> decoded;
     for (int page = 0; page < layout.pageCount; ++page) {
       if (page > 0) writer.newPage();
       const double top = page * PdfPage::kContentHeight;
@@ -471,9 +608,16 @@ QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
         if (capture == captures.end()) continue;
         const QRectF box = layout.boxes.at(diagram->id());
         if (box.bottom() <= top || box.top() >= bottom) continue;
-        const QImage image = decodePng(capture->second);
+        QImage& image = decoded[diagram->id()];
+        if (image.isNull()) image = decodePng(capture->second);
         QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(QPointF(box.left(), box.top() - top), fitted), image);
+      }
+      for (auto it = decoded.begin(); it != decoded.end();) {
+        if (layout.boxes.at(it->first).bottom() <= bottom)
+          it = decoded.erase(it);
+        else
+          ++it;
       }
     }
     painter.end();
@@ -507,20 +651,28 @@ void ExportService::exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::functi
   auto list = std::make_shared<std::vector<DiagramPtr>>(std::move(diagrams));
   auto captures = std::make_shared<std::map<std::string, QByteArray>>();
   captureInTurn(list, 0, captures, [list, captures, layout = std::move(*layout), finish] {
-    QByteArray pdf;
-    try {
-      pdf = buildPdf(*list, layout, *captures);
-    } catch (const std::exception&) {
-      finish();
-      return;
-    }
-    captures->clear();  // only the document is needed from here on
-    const QString name = joinDiagramTitlesForFilename(titlesOf(*list)) + QStringLiteral(".pdf");
-    fileDialogs().saveFile(QStringLiteral("PDF exportieren"), name, QStringLiteral("pdf"),
-                           [pdf = std::move(pdf), finish](std::optional<QString> path) {
-                             if (path) writeQuietly(*path, pdf);
-                             finish();
-                           });
+    // The document is built on a pool thread; only the document comes back.
+    offUiThread<QByteArray>(
+        [list, captures, layout] {
+          QByteArray pdf = buildPdf(*list, layout, *captures);
+          captures->clear();
+          return pdf;
+        },
+        [list, finish](std::optional<QByteArray> pdf, const QString&) {
+          if (!pdf) {
+            finish();
+            return;
+          }
+          const QString name =
+              joinDiagramTitlesForFilename(titlesOf(*list)) + QStringLiteral(".pdf");
+          fileDialogs().saveFile(QStringLiteral("PDF exportieren"), name, QStringLiteral("pdf"),
+                                 [pdf = std::move(*pdf), finish](std::optional<QString> path) {
+                                   if (path)
+                                     writeQuietly(*path, pdf, finish);
+                                   else
+                                     finish();
+                                 });
+        });
   });
 }
 

@@ -7,8 +7,9 @@
 // the render registry), at a fixed number of device pixels per canvas unit,
 // whatever the canvas zoom. While a frame is taken the export flag is raised,
 // from before the next frame until the image exists. Every operation is
-// asynchronous on the UI thread: the event loop runs between the steps, so the
-// window stays usable during a long export.
+// asynchronous: the frame is painted on the UI thread, while encoding and
+// building the PDF run on pool threads, so the window stays usable during a
+// long export.
 
 #include <QByteArray>
 #include <QImage>
@@ -73,7 +74,7 @@ class ExportService {
   static constexpr double kPdfPixelRatio = 2;
 
   // The PNG encoder of captures, run on a pool thread; empty bytes or a throw
-  // is a failed capture. Replacing returns the previous; empty restores Qt's.
+  // is a failed capture. Replacing returns the previous; empty restores the default.
   using PngEncoder = std::function<QByteArray(const QImage&)>;
   static PngEncoder setCaptureEncoder(PngEncoder encoder);
 
@@ -85,14 +86,9 @@ class ExportService {
   // when the frame is not drawn, with "Export capture error: " on a fault.
   static void captureAsPng(const std::string& diagramId, double pixelRatio,
                            std::function<void(std::optional<QByteArray>)> done);
-  // A capture with the image it was encoded from, so that a caller that also
-  // needs the picture on white does not decode it again.
-  struct Capture {
-    QImage image;
-    QByteArray png;
-  };
-  static void captureImage(const std::string& diagramId, double pixelRatio,
-                           std::function<void(std::optional<Capture>)> done);
+  // The capture before encoding, for callers that encode it their own way.
+  static void captureFrame(const std::string& diagramId, double pixelRatio,
+                           std::function<void(std::optional<QImage>)> done);
   // The same picture over opaque white. Throws when the bytes are no image.
   static QByteArray compositeOnWhite(const QByteArray& png);
   static QByteArray compositeOnWhite(const QImage& image);

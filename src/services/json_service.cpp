@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <algorithm>
@@ -44,6 +45,12 @@ class QtFileDialogs : public FileDialogs {
   static QFileDialog* makeDialog(const QString& extension) {
     auto* dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
+#if defined(Q_OS_WIN)
+    // Not the working directory: a program started from its menu entry runs in its
+    // own folder, which is not the user's to write to.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty()) dialog->setDirectory(documents);
+#endif
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension));
     return dialog;
   }

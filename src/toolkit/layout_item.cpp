@@ -1,5 +1,8 @@
 #include "toolkit/layout_item.h"
 
+#include <utility>
+#include <vector>
+
 #include <QCoreApplication>
 #include <QGraphicsScene>
 
@@ -80,8 +83,24 @@ double LayoutItem::computeMaxIntrinsicWidth(double) const { return 0; }
 double LayoutItem::computeMinIntrinsicHeight(double) const { return 0; }
 double LayoutItem::computeMaxIntrinsicHeight(double) const { return 0; }
 
+namespace {
+
+// Where the children are and how large, to tell whether a pass moved any.
+std::vector<QRectF> childGeometry(const QGraphicsItem& item) {
+  std::vector<QRectF> geometry;
+  for (const QGraphicsItem* child : item.childItems()) {
+    const auto* box = dynamic_cast<const LayoutItem*>(child);
+    geometry.emplace_back(child->pos(), box ? box->size() : child->boundingRect().size());
+  }
+  return geometry;
+}
+
+}  // namespace
+
 QSizeF LayoutItem::layout(const BoxConstraints& constraints) {
   if (!needsLayout_ && constraints_ == constraints) return size_;
+  bool repaint = std::exchange(markedItself_, false) || constraints_ != constraints;
+  const std::vector<QRectF> before = repaint ? std::vector<QRectF>() : childGeometry(*this);
   constraints_ = constraints;
   needsLayout_ = false;
   inLayout_ = true;
@@ -90,12 +109,19 @@ QSizeF LayoutItem::layout(const BoxConstraints& constraints) {
   if (newSize != size_) {
     prepareGeometryChange();
     size_ = newSize;
+    repaint = true;
   }
-  update();
+  if (repaint || markedItself_ || childGeometry(*this) != before) update();
+  markedItself_ = false;
   return size_;
 }
 
 void LayoutItem::markNeedsLayout() {
+  markedItself_ = true;
+  propagateNeedsLayout();
+}
+
+void LayoutItem::propagateNeedsLayout() {
   for (auto& cache : intrinsicCache_) cache.clear();
   // Children added or changed while this item lays itself out are laid out by
   // that same pass.
@@ -103,7 +129,7 @@ void LayoutItem::markNeedsLayout() {
   needsLayout_ = true;
   // Always up to the root: the ancestors' intrinsic caches depend on this item's.
   if (LayoutItem* parent = layoutParent()) {
-    parent->markNeedsLayout();
+    parent->propagateNeedsLayout();
     return;
   }
   if (rootConstraints_) {

@@ -19,6 +19,9 @@
 //   repaint) and before any window's UpdateRequest; a queued call runs them
 //   too when nothing paints. flushLayout() runs pending passes at once (tests,
 //   capture).
+// - A pass repaints the item when the item itself was marked, its constraints
+//   or size changed, or a child moved or changed size; an ancestor passed
+//   through only because a descendant was marked stays as it is on screen.
 // - The item paints at its own origin inside QRectF(QPointF(), size()).
 // - setNeverHitTarget(true): the item takes no mouse buttons, hover, touch or
 //   drops, so events go on to the items below (its children still get theirs).
@@ -76,12 +79,14 @@ class LayoutItem : public QGraphicsItem {
  private:
   enum Intrinsic { kMinWidth, kMaxWidth, kMinHeight, kMaxHeight, kIntrinsicCount };
   double cachedIntrinsic(Intrinsic kind, double extent) const;
+  void propagateNeedsLayout();
 
   QSizeF size_;
   std::optional<BoxConstraints> constraints_;
   std::optional<BoxConstraints> rootConstraints_;
   bool needsLayout_ = true;
   bool inLayout_ = false;
+  bool markedItself_ = true;  // marked by its own change, not only by a descendant's
   bool neverHitTarget_ = false;
   mutable std::map<double, double> intrinsicCache_[kIntrinsicCount];
 };

@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <unordered_map>
 
 namespace korvi {
 namespace {
@@ -54,6 +56,58 @@ LineMetrics readHheaMetrics(const QFont& font, double pixelSize) {
   return {fm.ascent(), fm.descent()};
 }
 
+// Widths measured before, by text and style. Measuring is deterministic, so a
+// remembered width is exactly what measuring again would give; a change of the
+// text scale or of the loaded fonts starts afresh, and the memo is bounded
+// because typing keeps making new texts.
+class WidthMemo {
+ public:
+  static WidthMemo& instance() {
+    static WidthMemo memo;
+    return memo;
+  }
+  double width(const QString& text, const TextStyle& style) {
+    const Key key{text, style.pixelSize, style.weight, style.family};
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (style.textScale != textScale_) {
+        widths_.clear();
+        textScale_ = style.textScale;
+      }
+      if (const auto found = widths_.find(key); found != widths_.end()) return found->second;
+    }
+    const double measured = LaidOutText(text, style).width();
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (style.textScale == textScale_) {
+      if (widths_.size() >= kMaxEntries) widths_.clear();
+      widths_.emplace(key, measured);
+    }
+    return measured;
+  }
+  void clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    widths_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kMaxEntries = 20000;
+  struct Key {
+    QString text;
+    double pixelSize;
+    int weight;
+    QString family;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+      return qHashMulti(0, key.text, key.pixelSize, key.weight, key.family);
+    }
+  };
+  std::mutex mutex_;
+  double textScale_ = 1.0;
+  std::unordered_map<Key, double, KeyHash> widths_;
+};
+
 QString withLineSeparators(QString text) {
   text.replace(QLatin1Char('\n'), QChar(QChar::LineSeparator));
   return text;
@@ -72,6 +126,7 @@ bool loadBundledFonts(const QString& assetsDir) {
     if (loaded.value(path)) continue;
     const bool added = QFontDatabase::addApplicationFont(path) >= 0;
     loaded.insert(path, added);
+    if (added) WidthMemo::instance().clear();  // a new font may measure differently
     ok = ok && added;
   }
   const bool filled =
@@ -155,7 +210,7 @@ void LaidOutText::paint(QPainter* painter, QPointF topLeft, std::optional<QColor
 }
 
 double measureTextWidth(const QString& text, const TextStyle& style) {
-  return LaidOutText(text, style).width();
+  return WidthMemo::instance().width(text, style);
 }
 
 void applyTextStyle(QTextDocument* document, const TextStyle& style) {

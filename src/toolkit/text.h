@@ -95,7 +95,9 @@ class LaidOutText {
 };
 
 // The width of `text` laid out as one line without a limit (line breaks make
-// several lines; the widest counts).
+// several lines; the widest counts). Widths are remembered by text and style
+// (bounded, dropped when the text scale or the fonts change), so measuring a
+// whole diagram again on every keystroke lays out only the new text.
 double measureTextWidth(const QString& text, const TextStyle& style = TextStyle::block());
 
 // Sets up a document (of an editor: QGraphicsTextItem, QTextEdit) to lay out

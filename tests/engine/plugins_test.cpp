@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 #include "engine_fixture.h"
@@ -44,7 +45,11 @@ TEST_F(PluginsTest, WriteImagePutsThePngOnTheClipboard) {
   const MethodReply reply =
       call(KORVI_CLIPBOARD_IMAGE_CHANNEL, "writeImage", Map{{"fileName", path.toStdString()}});
   EXPECT_FALSE(reply.isError()) << reply.error->message;
-  const QImage pasted = QGuiApplication::clipboard()->image().convertToFormat(QImage::Format_ARGB32);
+  // The clipboard offers the file's PNG bytes, not a decoded image.
+  const QMimeData* offered = QGuiApplication::clipboard()->mimeData();
+  ASSERT_TRUE(offered && offered->hasFormat("image/png"));
+  const QImage pasted =
+      QImage::fromData(offered->data("image/png"), "PNG").convertToFormat(QImage::Format_ARGB32);
   EXPECT_EQ(pasted.size(), image.size());
   EXPECT_EQ(pasted.pixel(3, 2), qRgb(0x15, 0x65, 0xC0));
   EXPECT_EQ(pasted.pixel(0, 0), qRgb(0xff, 0xff, 0xff));

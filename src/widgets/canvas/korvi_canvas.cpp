@@ -54,7 +54,9 @@ KorviCanvasState::KorviCanvasState(ProviderScope& scope, KorviCanvas config, QWi
   setTransformationAnchor(QGraphicsView::NoAnchor);
   setResizeAnchor(QGraphicsView::NoAnchor);
   setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
+  // Only what changed is painted again: a keystroke repaints its editor, not
+  // every block of a large diagram in view.
+  setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
   setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
   setMouseTracking(true);
   // No background of its own: the screen background shows between the dots.

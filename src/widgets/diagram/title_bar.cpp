@@ -162,12 +162,6 @@ TitleBarState::TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsIte
   field_->setPen(Qt::NoPen);
   field_->setFlag(ItemClipsChildrenToShape);
   field_->setVisible(false);
-  editor_ = new TitleEditor(field_);
-  editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
-  editor_->setVisible(false);
-  editor_->onSubmit = [this] { submit(); };
-  editor_->onFocusLost = [this] { onFocusChange(false); };
-  editor_->onKeyHandled = [this] { keepCursorVisible(); };
 
   const auto selectSteps = [this](const PointerDetails&) {
     runSelectSteps(scope_, scene(), config_.diagram->id());
@@ -189,6 +183,7 @@ TitleBarState::TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsIte
 }
 
 TitleBarState::~TitleBarState() {
+  if (!editor_) return;
   // An edit still open now is dropped, not committed.
   editor_->onFocusLost = nullptr;
   editor_->onSubmit = nullptr;
@@ -199,7 +194,7 @@ void TitleBarState::update(TitleBar config) {
   const bool titleChanged = config.diagram->title() != config_.diagram->title();
   config_ = std::move(config);
   if (titleChanged) {
-    if (!isEditing_) editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
+    if (editor_ && !isEditing_) editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
     markNeedsPaint();
   }
 }
@@ -224,12 +219,26 @@ void TitleBarState::placeEditor() {
   const double width = std::max(0.0, size().width() - 2 * kInset);
   field_->setRect(0, 0, width, kHeight);
   field_->setPos(kInset, 0);
+  if (!editor_) return;
   editor_->setTextWidth(width);
   editor_->setPos(0, (kHeight - editor_->boundingRect().height()) / 2);
   keepCursorVisible();
 }
 
+// The editor is made when the title is first edited: a canvas of many
+// diagrams would otherwise hold a text document for every one of them.
+TitleEditor* TitleBarState::ensureEditor() {
+  if (editor_) return editor_;
+  editor_ = new TitleEditor(field_);
+  editor_->setVisible(false);
+  editor_->onSubmit = [this] { submit(); };
+  editor_->onFocusLost = [this] { onFocusChange(false); };
+  editor_->onKeyHandled = [this] { keepCursorVisible(); };
+  return editor_;
+}
+
 void TitleBarState::keepCursorVisible() {
+  if (!editor_) return;
   const QTextCursor cursor = editor_->textCursor();
   QTextLayout* layout = cursor.block().layout();
   if (!layout) return;
@@ -277,6 +286,7 @@ void TitleBarState::startEdit() {
   endOpenElementEdit(scope_, scene());
   selectAndRaiseDiagram(scope_, config_.diagram->id());
 
+  ensureEditor();
   editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
   const bool dark = darkSchemeShown(this);
   editor_->setFont(fontFor(titleStyle(dark ? kEditingTitleColorDark : kTitleColor)));
@@ -330,8 +340,9 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
   if (!view) return;
   const std::string diagramId = config_.diagram->id();
   ProviderScope* scope = &scope_;
-  // The bar may be gone when an item is chosen; the menu reaches it through a guard.
-  QPointer<TitleEditor> guard = editor_;
+  // The bar may be gone when an item is chosen; the menu reaches it through a
+  // guard on its editor, which goes with it.
+  QPointer<TitleEditor> guard = ensureEditor();
   TitleBarState* bar = this;
   DiagramContextMenu menu;
   menu.menuPosition = menuPosition;

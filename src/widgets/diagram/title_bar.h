@@ -80,7 +80,7 @@ class TitleBarState : public GestureItem {
   void showContextMenu(QPointF menuPosition);
 
   bool isEditing() const { return isEditing_; }
-  TitleEditor* editor() const { return editor_; }
+  TitleEditor* editor() const { return editor_; }  // none before the first edit
   // The grip's area in the bar's coordinates.
   QRectF gripRect() const;
 
@@ -94,6 +94,7 @@ class TitleBarState : public GestureItem {
  private:
   void placeEditor();
   void keepCursorVisible();
+  TitleEditor* ensureEditor();
   void openMenuFromPointer(const PointerDetails& at, bool secondary);
   double zoomScale() const;
 
@@ -102,7 +103,7 @@ class TitleBarState : public GestureItem {
   bool isEditing_ = false;
   bool submitted_ = false;
   QGraphicsRectItem* field_ = nullptr;  // clips the editor to the bar's insets
-  TitleEditor* editor_ = nullptr;
+  TitleEditor* editor_ = nullptr;  // made by ensureEditor()
   GestureRecognizer gripGesture_;  // gesture_ serves the rest of the bar
 };
 

@@ -47,7 +47,7 @@ TextStyle headerStyle(double textScale) {
 }
 
 double textWidth(const QString& text, double textScale) {
-  return textScale == 1.0 ? cachedBlockTextWidth(text) : measureTextWidth(text, headerStyle(textScale));
+  return measureTextWidth(text, headerStyle(textScale));
 }
 
 double lineHeightFor(double textScale) {

@@ -2,7 +2,6 @@
 
 #include "state/provider.h"
 
-#include <QHash>
 #include <QPainter>
 
 #include <algorithm>
@@ -45,16 +44,6 @@ double blockDevicePixelRatio(const ProviderScope& scope) {
   if (!metrics) return 1.0;
   const auto info = metrics();
   return info && info->devicePixelRatio > 0 ? info->devicePixelRatio : 1.0;
-}
-
-double cachedBlockTextWidth(const QString& text) {
-  static QHash<QString, double> widths;
-  if (auto it = widths.constFind(text); it != widths.cend()) return *it;
-  // Bounded, since typed texts keep making new candidates.
-  if (widths.size() > 50000) widths.clear();
-  const double width = measureTextWidth(text, blockTextStyle());
-  widths.insert(text, width);
-  return width;
 }
 
 QString blockDisplayText(const std::string& text) {

@@ -53,10 +53,6 @@ TextStyle blockTextStyle();
 // The device pixel ratio of the window the views are shown in (1 without one).
 double blockDevicePixelRatio(const ProviderScope& scope);
 
-// The width of `text` laid out as one line in the block style, remembered:
-// the alternatives measure the same words on every layout.
-double cachedBlockTextWidth(const QString& text);
-
 // A block text as it is drawn: an empty text is a single space, so that it
 // keeps the height of one line.
 QString blockDisplayText(const std::string& text);

@@ -73,6 +73,7 @@ void ElementEditing::dispose() {
 }
 
 void ElementEditing::discardEditor() {
+  settledWidths_.clear();
   if (!editor_) return;
   editor_->detach();
   releaseHostedEditor(editor_.get());
@@ -249,9 +250,14 @@ void ElementEditing::restoreFocus() {
 void ElementEditing::onTextChanged(const QString& text) {
   const DiagramPtr diagram = findDiagram(scope_, editedDiagramId_);
   if (!diagram) return;
-  const double needed =
-      measureNoWrap(substituteElementText(diagram->children(), editedElementId_, text.toStdString()),
-                    blockTextStyle().textScale, blockDevicePixelRatio(scope_));
+  const std::string typed = text.toStdString();
+  const std::pair<double, double> at{blockTextStyle().textScale, blockDevicePixelRatio(scope_)};
+  if (at != settledAt_) {
+    settledWidths_.clear();
+    settledAt_ = at;
+  }
+  const TextOverride override{editedElementId_, typed, &settledWidths_};
+  const double needed = measureNoWrap(diagram->children(), at.first, at.second, &override);
   // Never narrower while typing; a cancel goes back to the width from before.
   if (needed > diagram->width()) scope_.read(canvasProvider).setDiagramWidth(editedDiagramId_, needed);
 }

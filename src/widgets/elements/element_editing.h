@@ -11,6 +11,7 @@
 #include "models/korvi_element.h"
 #include "state/state_notifier.h"
 #include "toolkit/gesture_recognizer.h"
+#include "widgets/elements/element_text_metrics.h"
 #include "widgets/elements/inline_editor.h"
 
 #include <QObject>
@@ -89,6 +90,10 @@ class ElementEditing {
   std::string editedElementId_;
   std::string editedDiagramId_;
   std::unique_ptr<InlineEditorState> editor_;
+  // Widths of the diagram's other blocks while one is typed in, and the text
+  // scale and pixel ratio they were measured at.
+  SettledWidths settledWidths_;
+  std::pair<double, double> settledAt_{0, 0};
   InputMode inputMode_ = InputMode::idle;
   GestureRecognizer gestures_;
   std::shared_ptr<Target> target_ = std::make_shared<Target>();

@@ -20,6 +20,11 @@ double maxLineWidth(const std::string& text, double textScale, double devicePixe
   TextStyle style = TextStyle::block();
   style.textScale = textScale;
   double widest = 0.0;
+  if (text.find('\n') == std::string::npos) {  // the common case, without splitting
+    QString line = text.empty() ? QStringLiteral(" ") : QString::fromStdString(text);
+    const double width = measureTextWidth(line, style);
+    return line.size() >= 2 ? roundCharWidthsUp(width, line.size(), devicePixelRatio) : width;
+  }
   for (QString line : QString::fromStdString(text).split(QLatin1Char('\n'))) {
     if (line.isEmpty()) line = QStringLiteral(" ");
     double width = measureTextWidth(line, style);
@@ -29,29 +34,70 @@ double maxLineWidth(const std::string& text, double textScale, double devicePixe
   return widest;
 }
 
-double measureNoWrap(const ElementList& elements, double textScale, double devicePixelRatio) {
-  if (!elements || elements->empty()) return kEmptyListWidth;
-  double result = 0.0;
-  for (const ElementPtr& element : *elements) {
-    const std::string& text = element->text().empty() ? std::string("---") : element->text();
-    double width = maxLineWidth(text, textScale, devicePixelRatio) + kTextSides;
-    switch (element->type()) {
-      case KorviElementType::alternative:
-        width = std::max(width, measureNoWrap(element->trueBranch(), textScale, devicePixelRatio) +
-                                    measureNoWrap(element->falseBranch(), textScale, devicePixelRatio));
-        break;
-      case KorviElementType::loopWhile:
-      case KorviElementType::loopDoWhile:
-        width = std::max(width, measureNoWrap(element->children(), textScale, devicePixelRatio) +
-                                    kLoopStrip);
-        break;
-      case KorviElementType::instruction:
-      case KorviElementType::functionCall:
-        break;
+namespace {
+
+struct Measured {
+  double width;
+  bool holdsTyped;
+};
+
+Measured measureList(const ElementList& elements, double textScale, double devicePixelRatio,
+                     const TextOverride* typed);
+
+Measured measureBlock(const ElementPtr& element, double textScale, double devicePixelRatio,
+                      const TextOverride* typed) {
+  static const std::string kDashes("---");
+  const bool isTyped = typed && element->id() == typed->id;
+  const std::string& own = isTyped ? typed->text : element->text();
+  const std::string& text = own.empty() ? kDashes : own;
+  Measured result{maxLineWidth(text, textScale, devicePixelRatio) + kTextSides, isTyped};
+  const auto widenTo = [&result](Measured inner, double extra) {
+    result.width = std::max(result.width, inner.width + extra);
+    result.holdsTyped = result.holdsTyped || inner.holdsTyped;
+  };
+  switch (element->type()) {
+    case KorviElementType::alternative: {
+      const Measured yes = measureList(element->trueBranch(), textScale, devicePixelRatio, typed);
+      const Measured no = measureList(element->falseBranch(), textScale, devicePixelRatio, typed);
+      widenTo({yes.width + no.width, yes.holdsTyped || no.holdsTyped}, 0);
+      break;
     }
-    result = std::max(result, width);
+    case KorviElementType::loopWhile:
+    case KorviElementType::loopDoWhile:
+      widenTo(measureList(element->children(), textScale, devicePixelRatio, typed), kLoopStrip);
+      break;
+    case KorviElementType::instruction:
+    case KorviElementType::functionCall:
+      break;
   }
   return result;
+}
+
+Measured measureList(const ElementList& elements, double textScale, double devicePixelRatio,
+                     const TextOverride* typed) {
+  if (!elements || elements->empty()) return {kEmptyListWidth, false};
+  Measured result{0.0, false};
+  SettledWidths* settled = typed ? typed->settled : nullptr;
+  for (const ElementPtr& element : *elements) {
+    Measured block{0.0, false};
+    if (const auto known = settled ? settled->find(element.get()) : SettledWidths::iterator();
+        settled && known != settled->end()) {
+      block.width = known->second.second;
+    } else {
+      block = measureBlock(element, textScale, devicePixelRatio, typed);
+      if (settled && !block.holdsTyped) settled->emplace(element.get(), std::make_pair(element, block.width));
+    }
+    result.width = std::max(result.width, block.width);
+    result.holdsTyped = result.holdsTyped || block.holdsTyped;
+  }
+  return result;
+}
+
+}  // namespace
+
+double measureNoWrap(const ElementList& elements, double textScale, double devicePixelRatio,
+                     const TextOverride* typed) {
+  return measureList(elements, textScale, devicePixelRatio, typed).width;
 }
 
 ElementList substituteElementText(const ElementList& elements, const std::string& id,

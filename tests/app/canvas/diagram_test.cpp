@@ -160,6 +160,7 @@ TEST_F(DiagramFrameTest, AnUnchangedOrEmptiedTitleIsStoredWithAnUndoStep) {
 }
 
 TEST_F(DiagramFrameTest, ALongTitleScrollsInsideTheFieldAndIsStoredWhole) {
+  EXPECT_EQ(bar()->editor(), nullptr);  // made when the title is first edited
   openTitleEditor();
   const QString tail(80, QLatin1Char('w'));
   typeKeys(tail);

@@ -107,5 +107,31 @@ TEST(SubstituteElementText, ReplacesTheBlockAtAnyDepthAndLeavesTheOriginal) {
   EXPECT_EQ(top->at(1)->children(), loop->children());
 }
 
+// Measuring with a typed text in place of a block's own gives what measuring
+// the substituted list gives, at any depth and for texts that widen or not,
+// also when the widths of the other blocks are kept from one keystroke to the
+// next.
+TEST(MeasureNoWrap, ATypedTextCountsAsIfSubstituted) {
+  const ElementPtr inner = make(Type::instruction, "alt");
+  const ElementPtr alt = make(Type::alternative, "Bedingung", {make(Type::instruction, "ja")}, {inner});
+  const ElementPtr loop = make(Type::loopWhile, "w", {alt});
+  const ElementPtr wide = make(Type::loopDoWhile, "breit", {make(Type::instruction, "eine recht breite Zeile")});
+  const ElementList list = makeElementList({make(Type::instruction, "a"), loop, wide});
+  for (const ElementPtr& block : {inner, alt, loop}) {
+    for (const double ratio : {1.0, 2.0}) {
+      SettledWidths settled;
+      for (const std::string text : {"", "x", "eine viel viel längere Zeile mit Text", "zwei\nZeilen, die zweite länger", "y"}) {
+        const TextOverride fresh{block->id(), text};
+        const TextOverride kept{block->id(), text, &settled};
+        const double expected = measureNoWrap(substituteElementText(list, block->id(), text), 1, ratio);
+        EXPECT_EQ(measureNoWrap(list, 1, ratio, &fresh), expected)
+            << block->text() << " typed as " << text << " at ratio " << ratio;
+        EXPECT_EQ(measureNoWrap(list, 1, ratio, &kept), expected)
+            << block->text() << " typed as " << text << " at ratio " << ratio << ", widths kept";
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvi

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -225,6 +226,31 @@ TEST_F(ExportServiceTest, AFaultWhileTakingTheImageIsOneLineAndLowersTheFlag) {
   EXPECT_FALSE(capture("empty", 3));
   ASSERT_EQ(debug.lines().size(), 1);
   EXPECT_TRUE(debug.lines().first().startsWith("Export capture error: "));
+  EXPECT_FALSE(exportingNotifier().value());
+}
+
+// A row that runs `onCapture` the first time a capture paints it.
+class Tripwire : public QGraphicsRectItem {
+ public:
+  using QGraphicsRectItem::QGraphicsRectItem;
+  std::function<void()> onCapture;
+  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
+    if (!widget && onCapture) std::exchange(onCapture, nullptr)();
+    QGraphicsRectItem::paint(painter, option, widget);
+  }
+};
+
+// A large frame is painted over several turns of the event loop; a part of it
+// that goes away meanwhile fails the capture instead of being painted.
+TEST_F(ExportServiceTest, AFramePartGoneDuringTheCaptureFailsIt) {
+  FakeFrame* item = frame("big", QSizeF(300, 3000));
+  auto* first = new Tripwire(0, 0, 300, 5, item);
+  std::vector<QGraphicsRectItem*> rows;
+  for (int i = 1; i < 600; ++i) rows.push_back(new QGraphicsRectItem(0, i * 5, 300, 5, item));
+  first->onCapture = [&] { delete rows.back(); };  // long before the last row's turn
+  DebugCapture debug;
+  EXPECT_FALSE(capture("big", 3));
+  EXPECT_EQ(debug.startingWith(QStringLiteral("Export capture error: ")).size(), 1);
   EXPECT_FALSE(exportingNotifier().value());
 }
 

@@ -1,11 +1,14 @@
 #include "toolkit/layout_item.h"
 
 #include <QCoreApplication>
+#include <QList>
 #include <QGraphicsScene>
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace korvi {
 namespace {
@@ -241,6 +244,52 @@ TEST(LayoutItem, ViewsNeverPaintADirtyTree) {
   }
   EXPECT_EQ(probe->dirtyPaints, 0);
   EXPECT_EQ(root->size().height(), 60);
+}
+
+}  // namespace
+}  // namespace korvi
+
+namespace korvi {
+namespace {
+
+// A pass that a descendant's mark alone causes repaints nothing of the
+// ancestors; one that moves children repaints them.
+TEST(LayoutItem, APassRepaintsOnlyWhatItChanged) {
+  QGraphicsScene scene;
+  auto* root = new Column;
+  auto* edited = new Leaf(root);
+  auto* gap = new Leaf(root);
+  auto* below = new Leaf(root);
+  gap->wanted = {40, 80};
+  scene.addItem(root);
+  root->setRootConstraints(BoxConstraints::tightForWidth(150));
+  QCoreApplication::processEvents();
+  QList<QRectF> repainted;
+  QObject::connect(&scene, &QGraphicsScene::changed,
+                   [&](const QList<QRectF>& rects) { repainted += rects; });
+  const auto belowRepainted = [&] {
+    return std::any_of(repainted.begin(), repainted.end(), [&](const QRectF& rect) {
+      return rect.intersects(below->sceneBoundingRect());
+    });
+  };
+
+  // The scene reports the area of the items it was given with its first update.
+  edited->update();
+  QCoreApplication::processEvents();
+  repainted.clear();
+
+  edited->markNeedsLayout();  // same size: only the edited item changes
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  ASSERT_FALSE(repainted.isEmpty());
+  EXPECT_FALSE(belowRepainted());
+
+  repainted.clear();
+  edited->wanted = {40, 35};  // taller: the items below move
+  edited->markNeedsLayout();
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(belowRepainted());
 }
 
 }  // namespace

@@ -67,6 +67,29 @@ TEST(Text, StyleChangesScaleTheMeasure) {
   EXPECT_GT(measureTextWidth(QStringLiteral("Anweisung"), bold), base);
 }
 
+// Widths are remembered; a remembered width must be the fresh measurement of
+// the same text in the same style, whatever was measured in between.
+TEST(Text, RemeasuringGivesTheFreshWidthInEveryStyle) {
+  const auto styled = [](double pixelSize, int weight, double textScale) {
+    TextStyle style = TextStyle::block();
+    style.pixelSize = pixelSize;
+    style.weight = weight;
+    style.textScale = textScale;
+    return style;
+  };
+  const std::vector<TextStyle> styles{styled(13, 400, 1), styled(13, 700, 1), styled(16, 400, 1),
+                                      styled(13, 400, 1.25), styled(13, 400, 2)};
+  const QStringList texts{QStringLiteral("Anweisung"), QStringLiteral("Größe\nzwei"), QString()};
+  for (int round = 0; round < 2; ++round) {
+    for (const TextStyle& style : styles) {
+      for (const QString& text : texts) {
+        EXPECT_EQ(measureTextWidth(text, style), LaidOutText(text, style).width())
+            << text.toStdString() << " at " << style.scaledPixelSize() << " px, weight " << style.weight;
+      }
+    }
+  }
+}
+
 TEST(Text, PaintedInkLiesInsideTheMeasuredBox) {
   const LaidOutText laid(QStringLiteral("Anweisung"), TextStyle::block());
   QImage image(100, 30, QImage::Format_ARGB32_Premultiplied);

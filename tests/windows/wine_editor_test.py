@@ -1,0 +1,485 @@
+#!/usr/bin/env python3
+"""Runs the Windows program (the folder of the windows preset) under Wine.
+
+Each case starts korvi_designer.exe from the folder on its own Xvfb display, in
+one Wine prefix that the prefix case prepares, and drives it with real X input
+(xdotool); screenshots are read back pixel by pixel.
+
+Usage: wine_editor_test.py --build DIR --work DIR [--linux-probe EXE
+         --linux-module SO --linux-assets DIR] [--required] CASE
+  CASE: prefix | text_widths | first_frame | high_dpi | editing | system_theme |
+        missing_module
+  --build   the windows preset's binary folder (korvi_designer/ and probe/)
+  --work    folder for the Wine prefix and the screenshots
+  --linux-* the engine probe, the text-widths module and the assets of this build
+  --required fail instead of skipping when there is no Windows build
+Exits 0 when the case passes, 1 when it fails, 77 when it cannot run here.
+"""
+
+import argparse
+import glob
+import json
+import math
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "runner"))
+from wine_runner_test import (SKIP, X11_DRIVER_KEY, Failure, Wine,  # noqa: E402
+                              check, windows_path)
+
+PERSONALIZE_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize"
+FONT_REPLACEMENTS_KEY = r"HKCU\Software\Wine\Fonts\Replacements"
+# Qt's dialogs ask for these; Debian's Wine finds none of them by itself.
+FONT_REPLACEMENTS = {
+    "Arial": "Liberation Sans", "Segoe UI": "Liberation Sans", "Tahoma": "Liberation Sans",
+    "MS Shell Dlg": "Liberation Sans", "MS Shell Dlg 2": "Liberation Sans",
+    "Times New Roman": "Liberation Serif", "Courier New": "Liberation Mono",
+}
+START_TIMEOUT = 90
+
+# Client-area points of the light theme's first frame and the colours the Linux
+# build paints there: toolbar, side bar, two palette tiles, the default diagram's
+# title bar and empty body, the canvas.
+FIRST_FRAME = (
+    ("toolbar", (300, 25), (0xF8, 0xF9, 0xFF)),
+    ("side bar", (100, 400), (0xF8, 0xF9, 0xFF)),
+    ("palette tile Anweisung", (150, 115), (0xD1, 0xE4, 0xFF)),
+    ("palette tile Schleife", (150, 160), (0xD1, 0xE4, 0xFF)),
+    ("diagram title bar", (400, 107), (0xE3, 0xF2, 0xFD)),
+    ("diagram body", (300, 137), (0xFF, 0xFF, 0xFF)),
+    ("canvas", (700, 400), (0xF0, 0xF0, 0xF0)),
+)
+PALETTE_INSTRUCTION = (100, 115)
+DIAGRAM_BODY = (440, 142)
+# The drag reaches the body from below: the canvas scrolls while the pointer is
+# within 80 px of its edges.
+DRAG_VIA = (440, 400)
+# Toolbar buttons, from the client area's right edge.
+SAVE_FROM_RIGHT = 480
+EXPORT_PNG_FROM_RIGHT = 177
+TYPED = "Hallo Wine"
+
+
+class Screenshot:
+    def __init__(self, env):
+        data = subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=env, check=True,
+                              capture_output=True, timeout=60).stdout
+        fields, offset = [], 0
+        while len(fields) < 4:
+            while data[offset:offset + 1].isspace():
+                offset += 1
+            if data[offset:offset + 1] == b"#":
+                offset = data.index(b"\n", offset) + 1
+                continue
+            end = offset
+            while not data[end:end + 1].isspace():
+                end += 1
+            fields.append(data[offset:end])
+            offset = end
+        check(fields[0] == b"P6" and fields[3] == b"255", "unexpected screenshot format")
+        self.width, self.height = int(fields[1]), int(fields[2])
+        self.pixels = data[offset + 1:]
+
+    def pixel(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.pixels[i:i + 3])
+
+    def region(self, left, top, width, height):
+        return [self.pixel(x, y) for y in range(top, top + height) for x in range(left, left + width)]
+
+
+def close_to(colour, expected, tolerance=8):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
+
+
+class Editor:
+    """korvi_designer.exe running under Wine, seen through its client area."""
+
+    def __init__(self, session, folder):
+        self.session = session
+        self.folder = folder
+        self.log = tempfile.TemporaryFile()
+        self.process = subprocess.Popen(["wine", "korvi_designer.exe"], cwd=folder,
+                                        env=session.env, stdout=self.log, stderr=self.log)
+        self.client = None
+
+    def output(self):
+        self.log.seek(0)
+        return self.log.read().decode(errors="replace")
+
+    def geometry(self):
+        result = self.session.tool("geometry")
+        return json.loads(result.stdout) if result.returncode == 0 else None
+
+    def wait_shown(self):
+        deadline = time.monotonic() + START_TIMEOUT
+        while time.monotonic() < deadline:
+            check(self.process.poll() is None,
+                  f"the program ended with {self.process.returncode}:\n{self.output()}")
+            geometry = self.geometry()
+            if geometry and geometry["visible"]:
+                self.client = geometry["client"]
+                return geometry
+            time.sleep(0.5)
+        raise Failure(f"no visible window within {START_TIMEOUT} s:\n{self.output()}")
+
+    def screen(self, point):
+        return self.client[0] + point[0], self.client[1] + point[1]
+
+    def from_right(self, offset, y):
+        return self.client[2] - offset, y
+
+    def xdotool(self, *args):
+        subprocess.run(["xdotool", *map(str, args)], env=self.session.env, check=True, timeout=30)
+
+    def move(self, point):
+        self.xdotool("mousemove", *self.screen(point))
+
+    def click(self, point, repeat=1):
+        self.move(point)
+        time.sleep(0.3)
+        self.xdotool("click", "--repeat", repeat, "--delay", 80, 1)
+
+    def drag(self, start, via, end, steps=10):
+        """Presses at start, jumps to via, glides to end and releases there."""
+        self.move(start)
+        time.sleep(0.3)
+        self.xdotool("mousedown", 1)
+        for i in range(1, 4):
+            self.move((start[0] + 4 * i, start[1]))
+            time.sleep(0.1)
+        self.move(via)
+        for i in range(1, steps + 1):
+            self.move((via[0] + (end[0] - via[0]) * i // steps,
+                       via[1] + (end[1] - via[1]) * i // steps))
+            time.sleep(0.05)
+        time.sleep(0.3)
+        self.xdotool("mouseup", 1)
+
+    def shot(self, settle=1.5):
+        time.sleep(settle)
+        return Screenshot(self.session.env)
+
+    def client_region(self, shot, left, top, width, height):
+        x, y = self.screen((left, top))
+        return shot.region(x, y, width, height)
+
+    def close(self):
+        """Clicks the close button of the title bar (Wine draws it: 96 DPI, no
+        window manager) and returns the exit code."""
+        outer = self.geometry()["window"]
+        self.xdotool("mousemove", outer[2] - 14, outer[1] + 12)
+        time.sleep(0.3)
+        self.xdotool("click", 1)
+        try:
+            return self.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end within 30 s of the close click")
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class Session(Wine):
+    def __init__(self, options):
+        super().__init__(options.folder, options.work)
+        self.options = options
+        self.env["WINEPATH"] = windows_path(options.folder)
+        self.env.pop("QT_QPA_PLATFORM", None)
+        self.env.pop("WAYLAND_DISPLAY", None)
+
+    def tool(self, *args):
+        return self.wine(os.path.join(self.options.probe_dir, "korvi_window_tool.exe"), *args,
+                         cwd=self.options.probe_dir)
+
+    def documents(self):
+        found = [path for path in glob.glob(os.path.join(self.prefix, "drive_c", "users", "*",
+                                                         "Documents"))
+                 if os.path.basename(os.path.dirname(path)) != "Public"]
+        check(len(found) == 1, f"no single Documents folder in the prefix: {found}")
+        return found[0]
+
+
+def save_through(editor, button_from_right, dialog, folder, extension):
+    """Clicks a toolbar button, accepts its save dialog as it opens (in the documents
+    folder, with the suggested name) and returns the file once it is written."""
+    editor.click(editor.from_right(button_from_right, 32))
+    wait_for_window(editor.session, dialog)
+    editor.xdotool("key", "Return")
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        written = glob.glob(os.path.join(folder, "*." + extension))
+        if written and os.path.getsize(written[0]) > 0:
+            time.sleep(0.5)
+            return written[0]
+        time.sleep(0.3)
+    raise Failure(f"no {extension} file in {folder} within 30 s of \"{dialog}\"")
+
+
+def wait_for_window(session, name, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                               env=session.env, capture_output=True, text=True)
+        if found.stdout.strip():
+            time.sleep(1.0)
+            return
+        time.sleep(0.3)
+    raise Failure(f"no window \"{name}\" within {timeout} s")
+
+
+def png_size(path):
+    with open(path, "rb") as png:
+        header = png.read(24)
+    check(header[:8] == b"\x89PNG\r\n\x1a\n" and header[12:16] == b"IHDR", f"{path} is no PNG")
+    return struct.unpack(">II", header[16:24])
+
+
+def folder_copy(session, name):
+    folder = os.path.join(session.options.work, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    shutil.copytree(session.options.folder, folder)
+    return folder
+
+
+# ---- cases -----------------------------------------------------------------
+
+def case_prefix(session):
+    marker = os.path.join(session.prefix, ".korvi-editor-prefix")
+    if os.path.exists(marker):
+        return
+    shutil.rmtree(session.prefix, ignore_errors=True)
+    result = session.wine("wineboot", "-i", timeout=240)
+    subprocess.run(["wineserver", "-w"], env=session.env, timeout=240)
+    check(result.returncode == 0, f"wineboot failed: {result.stderr.decode(errors='replace')}")
+    session.set_string(X11_DRIVER_KEY, "Managed", "N")
+    fonts = os.path.join(session.prefix, "drive_c", "windows", "Fonts")
+    os.makedirs(fonts, exist_ok=True)
+    for font in (glob.glob("/usr/share/wine/fonts/*")
+                 + glob.glob("/usr/share/fonts/truetype/liberation*/*.ttf")):
+        shutil.copy(font, fonts)
+    for name, replacement in FONT_REPLACEMENTS.items():
+        session.set_string(FONT_REPLACEMENTS_KEY, name, replacement)
+    session.wine("reg", "add", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/t", "REG_DWORD",
+                 "/d", "1", "/f")
+    # The documents folder inside the prefix's drive, not a link out of it.
+    documents = session.documents()
+    if os.path.islink(documents):
+        os.remove(documents)
+        os.makedirs(documents)
+    subprocess.run(["wineserver", "-w"], env=session.env, timeout=240)
+    open(marker, "w").close()
+
+
+def case_text_widths(session):
+    options = session.options
+    check(options.linux_probe and options.linux_module, "no Linux probe given")
+    linux = subprocess.run(
+        [options.linux_probe, options.linux_module, options.linux_assets],
+        env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, timeout=60)
+    check(linux.returncode == 0, f"the Linux probe failed: {linux.stderr.decode()}")
+    # The probe runs from inside a copy of the folder, where Qt finds its plug-ins.
+    folder = folder_copy(session, "with-probe")
+    for name in ("korvi_engine_probe.exe", "korvi_text_widths_module.so"):
+        shutil.copy(os.path.join(options.probe_dir, name), folder)
+    windows = session.wine(os.path.join(folder, "korvi_engine_probe.exe"),
+                           windows_path(os.path.join(folder, "korvi_text_widths_module.so")),
+                           windows_path(os.path.join(folder, "data", "assets")), cwd=folder)
+    check(windows.returncode == 0,
+          f"the Windows probe failed ({windows.returncode}): {windows.stderr.decode()}")
+    linux_lines = linux.stdout.decode().splitlines()
+    windows_lines = windows.stdout.decode().replace("\r\n", "\n").splitlines()
+    check(len(linux_lines) >= 5, f"too few measurements: {linux_lines}")
+    for ours, theirs in zip(linux_lines, windows_lines):
+        check(ours == theirs, f"Linux measures\n  {ours}\nWindows measures\n  {theirs}")
+    check(len(linux_lines) == len(windows_lines), f"Windows measured {windows_lines}")
+
+
+def case_first_frame(session):
+    editor = Editor(session, session.options.folder)
+    try:
+        geometry = editor.wait_shown()
+        shot = editor.shot()
+        for name, point, colour in FIRST_FRAME:
+            got = shot.pixel(*editor.screen(point))
+            check(close_to(got, colour), f"{name} at {point}: {got}, expected {colour}")
+        # The window of 1280 by 720 at 96 DPI, its client area inside it.
+        outer = geometry["window"]
+        check([outer[2] - outer[0], outer[3] - outer[1]] == [1280, 720], f"window {outer}")
+        code = editor.close()
+        check(code == 0, f"exit code {code} after closing, expected 0")
+    finally:
+        editor.kill()
+
+
+def case_high_dpi(session):
+    """At 120 DPI the window is 1.25 times as large and the view fills its client
+    area in physical pixels, drawn at that scale."""
+    desktop = r"HKCU\Control Panel\Desktop"
+
+    def set_dpi(dpi):
+        session.wine("reg", "add", desktop, "/v", "LogPixels", "/t", "REG_DWORD", "/d", str(dpi),
+                     "/f")
+
+    set_dpi(120)
+    editor = None
+    try:
+        editor = Editor(session, session.options.folder)
+        geometry = editor.wait_shown()
+        outer = geometry["window"]
+        check([outer[2] - outer[0], outer[3] - outer[1]] == [1600, 900], f"window {outer}")
+        shot = editor.shot()
+        for name, point, colour in FIRST_FRAME:
+            scaled = (point[0] * 5 // 4, point[1] * 5 // 4)
+            got = shot.pixel(*editor.screen(scaled))
+            check(close_to(got, colour), f"{name} at {scaled}: {got}, expected {colour}")
+        width, height = editor.client[2], editor.client[3]
+        for corner in ((width - 3, height - 3), (width - 3, 3), (3, height - 3)):
+            got = shot.pixel(*editor.screen(corner))
+            check(min(got) > 0xC0, f"client corner {corner} is {got}: not painted by the view")
+        check(editor.close() == 0, "exit code after closing")
+    finally:
+        set_dpi(96)
+        if editor:
+            editor.kill()
+
+
+def case_editing(session):
+    documents = session.documents()
+    for old in glob.glob(os.path.join(documents, "*")):
+        os.remove(old)
+    editor = Editor(session, session.options.folder)
+    try:
+        editor.wait_shown()
+        body = (DIAGRAM_BODY[0] - 150, DIAGRAM_BODY[1] - 12, 300, 60)
+        before = editor.client_region(editor.shot(), *body)
+
+        editor.drag(PALETTE_INSTRUCTION, DRAG_VIA, DIAGRAM_BODY)
+        dropped = editor.client_region(editor.shot(), *body)
+        check(dropped != before, "the drop into the diagram changed nothing")
+
+        editor.click(DIAGRAM_BODY)
+        time.sleep(1.0)
+        editor.xdotool("type", "--delay", 60, TYPED)
+        editor.xdotool("key", "Return")
+        typed = editor.client_region(editor.shot(), *body)
+        check(typed != dropped, "typing and Enter changed nothing")
+
+        saved = save_through(editor, SAVE_FROM_RIGHT, "Struktogramm speichern", documents, "json")
+        with open(saved, encoding="utf-8") as file:
+            document = json.load(file)
+        diagram = document["canvas"]["diagrams"][0]
+        check([(b["type"], b["text"]) for b in diagram["children"]] == [("instruction", TYPED)],
+              f"saved blocks {diagram['children']}, expected one instruction \"{TYPED}\"")
+
+        exported = save_through(editor, EXPORT_PNG_FROM_RIGHT, "PNG exportieren", documents, "png")
+        width, height = png_size(exported)
+        check(width == math.ceil(diagram["width"] * 3),
+              f"PNG {width}x{height} for a diagram {diagram['width']} wide, expected width "
+              f"{math.ceil(diagram['width'] * 3)}")
+        check(height > 3 * 40, f"PNG {width}x{height}: too low for a title and a block")
+        check(editor.close() == 0, "exit code after closing")
+    finally:
+        editor.kill()
+
+
+def case_system_theme(session):
+    """Mode "system" (the default) follows the user's app theme, also when it changes."""
+    def set_light(value):
+        session.wine("reg", "add", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/t",
+                     "REG_DWORD", "/d", str(value), "/f")
+
+    canvas = dict((name, point) for name, point, _ in FIRST_FRAME)["canvas"]
+    set_light(0)
+    editor = None
+    try:
+        editor = Editor(session, session.options.folder)
+        editor.wait_shown()
+        dark = editor.shot().pixel(*editor.screen(canvas))
+        check(max(dark) < 0x50, f"canvas {dark} with the dark app theme")
+        set_light(1)
+        check(session.tool("colorset").returncode == 0, "could not announce the change")
+        light = editor.shot(settle=3).pixel(*editor.screen(canvas))
+        check(close_to(light, (0xF0, 0xF0, 0xF0)), f"canvas {light} after switching to light")
+        check(editor.close() == 0, "exit code after closing")
+    finally:
+        set_light(1)
+        if editor:
+            editor.kill()
+
+
+def case_missing_module(session):
+    folder = folder_copy(session, "without-module")
+    os.remove(os.path.join(folder, "data", "app.so"))
+    editor = Editor(session, folder)
+    try:
+        code = editor.process.wait(timeout=START_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure("the program did not end without its module")
+    finally:
+        editor.kill()
+    check(code == 1, f"exit code {code} without data\\app.so, expected 1")
+    check("Failed to create view controller." in editor.output(),
+          f"no report of the failure:\n{editor.output()}")
+
+
+CASES = {
+    "prefix": case_prefix,
+    "text_widths": case_text_widths,
+    "first_frame": case_first_frame,
+    "editing": case_editing,
+    "high_dpi": case_high_dpi,
+    "system_theme": case_system_theme,
+    "missing_module": case_missing_module,
+}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--linux-probe", default="")
+    parser.add_argument("--linux-module", default="")
+    parser.add_argument("--linux-assets", default="")
+    parser.add_argument("--required", action="store_true")
+    parser.add_argument("case", choices=list(CASES))
+    options = parser.parse_args()
+    options.build = os.path.abspath(options.build)
+    options.work = os.path.abspath(options.work)
+    for name in ("linux_probe", "linux_module", "linux_assets"):
+        if getattr(options, name):
+            setattr(options, name, os.path.abspath(getattr(options, name)))
+    options.folder = os.path.join(options.build, "korvi_designer")
+    options.probe_dir = os.path.join(options.build, "probe")
+
+    missing = [tool for tool in ("wine", "wineserver", "Xvfb", "xdotool", "import")
+               if shutil.which(tool) is None]
+    if not os.path.exists(os.path.join(options.folder, "korvi_designer.exe")):
+        missing.append(f"the Windows build ({options.folder}; cmake --preset windows)")
+    if missing:
+        print(f"{'FAILED' if options.required else 'SKIPPED'}: missing {', '.join(missing)}")
+        return 1 if options.required else SKIP
+    if options.case != "prefix" and not os.path.exists(
+            os.path.join(options.work, "prefix", ".korvi-editor-prefix")):
+        print("SKIPPED: the Wine prefix was not set up (the prefix test did not run).")
+        return SKIP
+    os.makedirs(options.work, exist_ok=True)
+    try:
+        with Session(options) as session:
+            CASES[options.case](session)
+    except (Failure, subprocess.TimeoutExpired, subprocess.CalledProcessError) as error:
+        print(f"FAILED: {error}")
+        return 1
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
