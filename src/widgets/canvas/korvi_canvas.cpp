@@ -2,10 +2,11 @@
 
 #include "providers/canvas_provider.h"
 #include "providers/clipboard_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/after_frame.h"
+#include "toolkit/scene_focus.h"
 #include "toolkit/transformation.h"
-#include "widgets/diagram/diagram_selection.h"
 #include "widgets/diagram/diagram_widget.h"
 
 #include <QMouseEvent>
@@ -128,24 +129,16 @@ void KorviCanvasState::rebuild(const CanvasStatePtr& state) {
 }
 
 void KorviCanvasState::keepSelection(const CanvasStatePtr& state) {
-  const auto& diagrams = *state->diagrams();
-  if (diagrams.empty()) return;
-  const auto& selected = scope_.read(uiStateProvider).state()->selectedDiagramId();
-  if (selected && std::any_of(diagrams.begin(), diagrams.end(),
-                              [&](const DiagramPtr& d) { return d->id() == *selected; })) {
-    return;
-  }
+  const std::optional<std::string> first = scope_.read(editorCommandsProvider).diagramToReselect(*state);
+  if (!first) return;
   // Overrides whatever was selected in between: the selection is not looked at again.
-  const std::string first = diagrams.front()->id();
-  AfterFrame::schedule(viewport(), [this, first] {
-    if (isVisible()) scope_.read(uiStateProvider).selectDiagram(first);
+  AfterFrame::schedule(viewport(), [this, id = *first] {
+    if (isVisible()) scope_.read(editorCommandsProvider).selectDiagram(id);
   }, this);
 }
 
 void KorviCanvasState::selectFirstIfNoneSelected() {
-  const auto& diagrams = *scope_.read(canvasProvider).state()->diagrams();
-  auto& ui = scope_.read(uiStateProvider);
-  if (!diagrams.empty() && !ui.state()->selectedDiagramId()) ui.selectDiagram(diagrams.front()->id());
+  scope_.read(editorCommandsProvider).selectFirstIfNoneSelected();
 }
 
 DiagramWidgetState* KorviCanvasState::frame(const std::string& diagramId) const {
@@ -280,22 +273,14 @@ void KorviCanvasState::onPointerMove(QPointF viewPosition) {
 
 void KorviCanvasState::onPointerRelease() {
   stopEdgeScroll();
-  auto& ui = scope_.read(uiStateProvider);
-  if (ui.state()->isDraggingFromSidebar()) ui.endSidebarDrag();
+  scope_.read(editorCommandsProvider).endPaletteDragIfRunning();
 }
 
 void KorviCanvasState::onPaletteDragMove(QPointF viewPosition) { onPointerMove(viewPosition); }
 void KorviCanvasState::onPaletteDragRelease() { onPointerRelease(); }
 
 void KorviCanvasState::onTap() {
-  auto& ui = scope_.read(uiStateProvider);
-  const bool wasPasteMode = ui.state()->isPasteMode();
-  endOpenElementEdit(scope_, &scene_);
-  if (wasPasteMode) {
-    ui.exitPasteMode();
-  } else if (scope_.read(canvasProvider).state()->diagrams()->empty()) {
-    ui.clearSelection();
-  }
+  scope_.read(editorCommandsProvider).tapCanvas(releaseFocus(&scene_));
 }
 
 void KorviCanvasState::onSecondaryTap(const PointerDetails& at) {
@@ -314,25 +299,11 @@ ContextMenuOverlay* KorviCanvasState::showCanvasContextMenu(QPointF windowPositi
   const Point at{canvasPosition.x(), canvasPosition.y()};
   CanvasContextMenu menu;
   menu.globalPosition = windowPosition;
-  menu.onNewDiagram = [&scope, at] {
-    if (auto id = scope.read(canvasProvider).addDiagram(at, kMaxDiagrams)) {
-      scope.read(uiStateProvider).selectDiagram(*id);
-    }
-  };
+  menu.onNewDiagram = [&scope, at] { scope.read(editorCommandsProvider).newDiagram(at); };
   if (scope_.read(clipboardProvider).state()->hasDiagram()) {
-    menu.onPaste = [&scope, at] {
-      const auto clipboard = scope.read(clipboardProvider).state();
-      if (!clipboard->hasDiagram()) return;
-      auto& canvas = scope.read(canvasProvider);
-      canvas.pasteDiagrams(*clipboard->copiedDiagrams(), at);
-      const auto& diagrams = *canvas.state()->diagrams();
-      if (!diagrams.empty()) scope.read(uiStateProvider).selectDiagram(diagrams.back()->id());
-    };
+    menu.onPaste = [&scope, at] { scope.read(editorCommandsProvider).pasteDiagram(at); };
   }
-  menu.onDeleteAll = [&scope] {
-    scope.read(canvasProvider).deleteAllDiagrams();
-    scope.read(uiStateProvider).clearSelection();
-  };
+  menu.onDeleteAll = [&scope] { scope.read(editorCommandsProvider).deleteAllDiagrams(); };
   return menu.show(this);
 }
 

@@ -1,6 +1,5 @@
 #include "widgets/diagram/diagram_context_menu.h"
 
-#include "providers/editor_commands.h"
 #include "theme/overlay_theme.h"
 
 namespace korvi {
@@ -27,10 +26,6 @@ ContextMenuOverlay* DiagramContextMenu::show(QWidget* anyWidget) const {
   ContextMenuOverlay* menu = openThemedMenu(anyWidget, menuPosition, items(), &styleFor, onDismiss);
   if (menu) menu->setOutsideTapsPassThrough(true);
   return menu;
-}
-
-void deleteDiagramAndReselect(ProviderScope& scope, const std::string& diagramId) {
-  scope.read(editorCommandsProvider).deleteDiagramAndReselect(diagramId);
 }
 
 }  // namespace korvi

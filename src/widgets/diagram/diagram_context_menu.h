@@ -15,8 +15,6 @@ class QWidget;
 
 namespace korvi {
 
-class ProviderScope;
-
 struct ThemeData;
 
 struct DiagramContextMenu {
@@ -36,10 +34,5 @@ struct DiagramContextMenu {
   // beneath.
   ContextMenuOverlay* show(QWidget* anyWidget) const;
 };
-
-// The menu's delete steps: delete the diagram, then select the one that preceded
-// it in the document (the first when it was first), or clear the selection when
-// none is left.
-void deleteDiagramAndReselect(ProviderScope& scope, const std::string& diagramId);
 
 }  // namespace korvi

@@ -3,8 +3,8 @@
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
+#include "toolkit/scene_focus.h"
 #include "toolkit/transformation.h"
-#include "widgets/diagram/diagram_selection.h"
 #include "widgets/elements/element_list_widget.h"
 
 #include <QCursor>

@@ -1,15 +1,14 @@
 #include "widgets/diagram/title_bar.h"
 
-#include "providers/canvas_provider.h"
-#include "providers/clipboard_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "theme/theme_data.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/icon_font.h"
+#include "toolkit/scene_focus.h"
 #include "toolkit/text.h"
 #include "toolkit/transformation.h"
 #include "widgets/diagram/diagram_context_menu.h"
-#include "widgets/diagram/diagram_selection.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsScene>
@@ -164,7 +163,7 @@ TitleBarState::TitleBarState(ProviderScope& scope, TitleBar config, QGraphicsIte
   field_->setVisible(false);
 
   const auto selectSteps = [this](const PointerDetails&) {
-    runSelectSteps(scope_, scene(), config_.diagram->id());
+    scope_.read(editorCommandsProvider).pressDiagram(config_.diagram->id(), releaseFocus(scene()));
   };
   gripGesture_.attach(this);
   gripGesture_.onTap = selectSteps;
@@ -283,8 +282,7 @@ void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
 
 void TitleBarState::startEdit() {
   submitted_ = false;
-  endOpenElementEdit(scope_, scene());
-  selectAndRaiseDiagram(scope_, config_.diagram->id());
+  scope_.read(editorCommandsProvider).pressDiagram(config_.diagram->id(), releaseFocus(scene()));
 
   ensureEditor();
   editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
@@ -320,7 +318,7 @@ void TitleBarState::submit() {
   editor_->setVisible(false);  // the field loses the focus; submitted_ keeps it from committing again
   field_->setVisible(false);
   markNeedsPaint();
-  scope_.read(canvasProvider).renameDiagram(config_.diagram->id(), title);
+  scope_.read(editorCommandsProvider).renameDiagram(config_.diagram->id(), title);
 }
 
 void TitleBarState::onFocusChange(bool hasFocus) {
@@ -331,7 +329,7 @@ void TitleBarState::onFocusChange(bool hasFocus) {
 
 void TitleBarState::openMenuFromPointer(const PointerDetails& at, bool secondary) {
   if (secondary && scope_.read(uiStateProvider).state()->isEditingElement()) return;
-  selectAndRaiseDiagram(scope_, config_.diagram->id());
+  scope_.read(editorCommandsProvider).selectAndRaise(config_.diagram->id());
   showContextMenu(at.windowPosition);
 }
 
@@ -350,9 +348,11 @@ void TitleBarState::showContextMenu(QPointF menuPosition) {
     if (guard) bar->startEdit();
   };
   menu.onCopy = [guard, bar, scope] {
-    if (guard) scope->read(clipboardProvider).copyDiagram(bar->config().diagram);
+    if (guard) scope->read(editorCommandsProvider).copyDiagram(bar->config().diagram);
   };
-  menu.onDelete = [scope, diagramId] { deleteDiagramAndReselect(*scope, diagramId); };
+  menu.onDelete = [scope, diagramId] {
+    scope->read(editorCommandsProvider).deleteDiagramAndReselect(diagramId);
+  };
   menu.show(view);
 }
 

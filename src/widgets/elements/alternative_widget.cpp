@@ -1,6 +1,8 @@
 #include "widgets/elements/alternative_widget.h"
 
+#include "models/lookup.h"
 #include "providers/canvas_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
 #include "widgets/elements/block_style.h"
@@ -712,10 +714,7 @@ void AlternativeWidgetState::onUiState(bool wasDragging, const UIState& current)
 }
 
 void AlternativeWidgetState::startSplitDrag() {
-  ProviderScope& scope = scope_;
-  const std::string diagramId = config_.diagramId;
-  scope.read(uiStateProvider).selectDiagram(diagramId);
-  scope.read(canvasProvider).bringToFrontOnSelect(diagramId);
+  scope_.read(editorCommandsProvider).selectAndRaise(config_.diagramId);
 }
 
 void AlternativeWidgetState::updateSplitDrag(double dx) {
@@ -734,7 +733,7 @@ void AlternativeWidgetState::endSplitDrag() {
   applyCustomWidth();
   // Publishing rebuilds the views with the stored width; nothing of this view
   // is used after it.
-  scope.read(canvasProvider).setAlternativeSplit(diagramId, elementId, width);
+  scope.read(editorCommandsProvider).setAlternativeSplit(diagramId, elementId, width);
 }
 
 QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) {
@@ -749,13 +748,8 @@ QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) 
   if (constraints.hasBoundedWidth() && constraints.maxWidth > kNarrow) {
     avail = constraints.maxWidth;
   } else if (config_.depth == 0) {
-    double diagramWidth = 0;
-    for (const DiagramPtr& diagram : *scope_.read(canvasProvider).state()->diagrams()) {
-      if (diagram->id() == config_.diagramId) {
-        diagramWidth = diagram->width();
-        break;
-      }
-    }
+    const DiagramPtr diagram = findDiagram(scope_.read(canvasProvider).state()->diagrams(), config_.diagramId);
+    const double diagramWidth = diagram ? diagram->width() : 0;
     if (diagramWidth > kNarrow) avail = diagramWidth;
   }
   const double defaultSplit = avail ? *avail / 2 : minTrue_;

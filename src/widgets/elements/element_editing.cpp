@@ -1,9 +1,12 @@
 #include "widgets/elements/element_editing.h"
 
+#include "models/lookup.h"
 #include "providers/canvas_provider.h"
 #include "providers/clipboard_provider.h"
+#include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/after_frame.h"
+#include "toolkit/scene_focus.h"
 #include "widgets/elements/block_style.h"
 #include "widgets/elements/element_context_menu.h"
 #include "widgets/elements/element_renderer.h"
@@ -13,7 +16,6 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 
-#include <algorithm>
 
 namespace korvi {
 namespace {
@@ -25,13 +27,6 @@ bool isSelectedWhole(const KorviElement& element) {
     case KorviElementType::alternative: return element.text() == "Bedingung";
     default: return false;
   }
-}
-
-DiagramPtr findDiagram(ProviderScope& scope, const std::string& diagramId) {
-  const auto& diagrams = *scope.read(canvasProvider).state()->diagrams();
-  const auto found = std::find_if(diagrams.begin(), diagrams.end(),
-                                  [&](const DiagramPtr& d) { return d->id() == diagramId; });
-  return found == diagrams.end() ? nullptr : *found;
 }
 
 QGraphicsView* firstVisibleView(const QGraphicsScene* scene) {
@@ -149,15 +144,9 @@ void ElementEditing::onTap(const PointerDetails& at) {
   const ElementPtr element = view_.config().element;
   if (!element) return;
   const std::shared_ptr<bool> alive = alive_;
-  auto& ui = scope_.read(uiStateProvider);
-  if (ui.state()->isEditingElement() && ui.state()->focusedElementId() != element->id()) {
-    // The other block's view commits its edit when it loses the focus or
-    // hears the flag go off.
-    if (QGraphicsScene* scene = view_.scene(); scene && scene->focusItem()) {
-      scene->setFocusItem(nullptr, Qt::OtherFocusReason);
-    }
-    ui.endEditingElement();
-    if (!*alive) return;
+  if (scope_.read(editorCommandsProvider).endOtherBlockEdit(element->id(), releaseFocus(view_.scene())) &&
+      !*alive) {
+    return;
   }
   startEdit(at.fromMouse());
 }
@@ -171,13 +160,7 @@ void ElementEditing::startEdit(bool fromMouse) {
     view_.buildElement(nullptr);
     discardEditor();
   }
-  const DiagramPtr diagram = findDiagram(scope_, diagramId);
-  widthBeforeEdit_ = diagram ? std::optional<double>(diagram->width()) : std::nullopt;
-  auto& ui = scope_.read(uiStateProvider);
-  ui.selectDiagram(diagramId);
-  ui.setFocusedElement(element->id(), diagramId);
-  ui.startEditingElement();
-  scope_.read(canvasProvider).bringToFrontOnSelect(diagramId);
+  widthBeforeEdit_ = scope_.read(editorCommandsProvider).beginBlockEdit(diagramId, element->id());
   if (!*alive) return;
   controller_.setText(QString::fromStdString(element->text()));
   isEditing_ = true;
@@ -204,9 +187,8 @@ void ElementEditing::submitText(bool endEditing) {
   const std::string diagramId = editedDiagramId_;
   const std::string elementId = editedElementId_;
   const std::string text = controller_.text().toStdString();
-  if (endEditing) scope.read(uiStateProvider).endEditingElement();
   // Written as it is: an unchanged text is still an undo step.
-  scope.read(canvasProvider).updateElementText(diagramId, elementId, text);
+  scope.read(editorCommandsProvider).commitBlockText(diagramId, elementId, text, endEditing);
   if (!*alive) return;
   isEditing_ = false;
   rebuild();
@@ -220,8 +202,7 @@ void ElementEditing::cancel() {
   ProviderScope& scope = scope_;
   const std::string diagramId = editedDiagramId_;
   const std::optional<double> width = std::exchange(widthBeforeEdit_, std::nullopt);
-  scope.read(uiStateProvider).endEditingElement();
-  if (width) scope.read(canvasProvider).setDiagramWidth(diagramId, *width);
+  scope.read(editorCommandsProvider).cancelBlockEdit(diagramId, width);
   if (!*alive) return;
   isEditing_ = false;
   rebuild();
@@ -248,7 +229,7 @@ void ElementEditing::restoreFocus() {
 }
 
 void ElementEditing::onTextChanged(const QString& text) {
-  const DiagramPtr diagram = findDiagram(scope_, editedDiagramId_);
+  const DiagramPtr diagram = findDiagram(scope_.read(canvasProvider).state()->diagrams(), editedDiagramId_);
   if (!diagram) return;
   const std::string typed = text.toStdString();
   const std::pair<double, double> at{blockTextStyle().textScale, blockDevicePixelRatio(scope_)};
@@ -259,14 +240,13 @@ void ElementEditing::onTextChanged(const QString& text) {
   const TextOverride override{editedElementId_, typed, &settledWidths_};
   const double needed = measureNoWrap(diagram->children(), at.first, at.second, &override);
   // Never narrower while typing; a cancel goes back to the width from before.
-  if (needed > diagram->width()) scope_.read(canvasProvider).setDiagramWidth(editedDiagramId_, needed);
+  scope_.read(editorCommandsProvider).widenForTypedText(editedDiagramId_, needed);
 }
 
 ContextMenuOverlay* ElementEditing::showContextMenu(QPointF windowPosition) {
   const std::string diagramId = view_.config().diagramId;
   const std::shared_ptr<bool> alive = alive_;
-  scope_.read(uiStateProvider).selectDiagram(diagramId);
-  scope_.read(canvasProvider).bringToFrontOnSelect(diagramId);
+  scope_.read(editorCommandsProvider).selectAndRaise(diagramId);
   if (!*alive) return nullptr;
   QGraphicsView* view = firstVisibleView(view_.scene());
   if (!view) return nullptr;
@@ -276,16 +256,18 @@ ContextMenuOverlay* ElementEditing::showContextMenu(QPointF windowPosition) {
   ElementContextMenu menu;
   menu.globalPosition = windowPosition;
   menu.onCopy = [scope, target] {
-    if (target->element) scope->read(clipboardProvider).copy(target->element, target->diagramId);
+    scope->read(editorCommandsProvider).copyBlock(target->element, target->diagramId);
   };
   menu.onCut = [scope, target] {
-    if (target->element) scope->read(clipboardProvider).cut(target->element, target->diagramId);
+    scope->read(editorCommandsProvider).cutBlock(target->element, target->diagramId);
   };
   if (scope_.read(clipboardProvider).state()->hasElement()) {
-    menu.onPaste = [scope] { scope->read(uiStateProvider).enterPasteMode(); };
+    menu.onPaste = [scope] { scope->read(editorCommandsProvider).enterPasteMode(); };
   }
   menu.onDelete = [scope, target] {
-    if (target->element) scope->read(canvasProvider).deleteElement(target->diagramId, target->element->id());
+    if (target->element) {
+      scope->read(editorCommandsProvider).deleteBlock(target->diagramId, target->element->id());
+    }
   };
   return menu.show(view);
 }
