@@ -16,6 +16,7 @@
 #include "models/diagram_model.h"
 #include "services/diagram_render_registry.h"
 #include "state/state_notifier.h"
+#include "theme/block_palette.h"
 #include "toolkit/layout_item.h"
 #include "widgets/diagram/gesture_item.h"
 #include "widgets/diagram/title_bar.h"
@@ -32,7 +33,7 @@ struct DiagramWidget {
   Transformation* transformation = nullptr;
 };
 
-inline constexpr QRgb kDiagramBlue = 0xFF1565C0;
+inline constexpr QRgb kDiagramBlue = kBlockBlue;
 
 class DiagramBodyContent : public GestureItem {
  public:

@@ -4,6 +4,7 @@
 // and the diagram menu.
 
 #include "models/diagram_model.h"
+#include "theme/block_palette.h"
 #include "toolkit/text_field_item.h"
 #include "widgets/diagram/gesture_item.h"
 
@@ -60,10 +61,10 @@ class TitleBarState : public GestureItem {
   static constexpr double kInset = 12;
   static constexpr double kGripSize = 16;
   static constexpr double kGripGap = 6;
-  static constexpr QRgb kFill = 0xFFE3F2FD;
+  static constexpr QRgb kFill = kChipFill;
   static constexpr QRgb kEditingFill = 0xFFDCEEFF;
   static constexpr QRgb kEditingFillDark = 0xFF1E3A5F;
-  static constexpr QRgb kLine = 0xFF1565C0;
+  static constexpr QRgb kLine = kBlockBlue;
   static constexpr QRgb kGripColor = 0xFF9E9E9E;
   static constexpr QRgb kTitleColor = 0xFF1A1A1A;
   static constexpr QRgb kEditingTitleColorDark = 0xFFE2E8F0;

@@ -3,6 +3,7 @@
 // Drawing values shared by every block view. They are part of the exported
 // picture, and the dark colour scheme does not change them.
 
+#include "theme/block_palette.h"
 #include "toolkit/text.h"
 
 #include <QColor>
@@ -22,7 +23,6 @@ namespace korvi {
 
 class ProviderScope;
 
-inline constexpr QRgb kBlockBlue = 0xFF1565C0;
 inline constexpr QRgb kBlockFill = 0xFFFFFFFF;
 // Text keeps this far from the sides of its box's content...
 inline constexpr double kTextPadX = 8.0;

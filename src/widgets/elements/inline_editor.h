@@ -13,6 +13,7 @@
 //       FieldViewport     clips the text to the inside of the border
 //         InlineTextField a text item, takes its keys first
 
+#include "theme/block_palette.h"
 #include "toolkit/layout_item.h"
 #include "toolkit/text_field_item.h"
 
@@ -132,7 +133,7 @@ class InlineTextField : public TextFieldItem {
 class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
  public:
   static constexpr QRgb kFill = 0xFFDCEEFF;
-  static constexpr QRgb kBorder = 0xFF1565C0;
+  static constexpr QRgb kBorder = kBlockBlue;
   static constexpr double kPaddingX = 8.0;
   static constexpr double kPaddingY = 5.0;
   static constexpr double kMinHeight = 30.0;

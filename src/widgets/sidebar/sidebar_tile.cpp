@@ -11,6 +11,7 @@
 
 #include "providers/editor_commands.h"
 #include "state/provider.h"
+#include "theme/block_palette.h"
 #include "theme/theme_data.h"
 #include "toolkit/icon_font.h"
 #include "toolkit/overlay_layer.h"
@@ -26,9 +27,9 @@ constexpr double kPadding = 12;
 constexpr double kIconGap = 10;
 
 constexpr int kShadowMargin = SidebarDragFeedback::kShadowMargin;
-const QColor kFeedbackFill = QColor::fromRgba(0xFFE3F2FD);
-const QColor kFeedbackBorder = QColor::fromRgba(0xFF2196F3);
-const QColor kFeedbackInk = QColor::fromRgba(0xFF1976D2);
+const QColor kFeedbackFill = QColor::fromRgba(kChipFill);
+const QColor kFeedbackBorder = QColor::fromRgba(kChipBorder);
+const QColor kFeedbackInk = QColor::fromRgba(kAccentBlue);
 
 TextStyle labelStyle(const QColor& color) {
   TextStyle style;

@@ -1,5 +1,7 @@
 #include "widgets/toolbar/korvi_logo.h"
 
+#include "theme/block_palette.h"
+
 #include <QPainter>
 
 #include <cmath>
@@ -25,7 +27,7 @@ void KorviLogoPainter::paint(QPainter& painter, QSizeF size) const {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor::fromRgba(0xFF1565C0));
+  painter.setBrush(QColor::fromRgba(kBlockBlue));
   painter.drawRoundedRect(QRectF(QPointF(), size), 6 * u, 6 * u);
   for (const Bar& bar : kBars) {
     QColor white(Qt::white);

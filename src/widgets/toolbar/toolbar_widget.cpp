@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "providers/canvas_provider.h"
 #include "models/lookup.h"
+#include "providers/canvas_provider.h"
 #include "providers/clipboard_provider.h"
 #include "providers/editor_commands.h"
 #include "providers/tutorial_provider.h"
@@ -19,6 +19,7 @@
 #include "services/export_service.h"
 #include "services/json_service.h"
 #include "state/provider.h"
+#include "theme/block_palette.h"
 #include "theme/overlay_theme.h"
 #include "theme/theme_data.h"
 #include "toolkit/text.h"
@@ -32,7 +33,7 @@ namespace korvi {
 namespace {
 
 constexpr double kLogoEdge = 30;
-constexpr QRgb kPasteBlue = 0xFF1976D2;
+constexpr QRgb kPasteBlue = kAccentBlue;
 
 const QString kNoSelection = QStringLiteral("Kein Struktogramm für den Export ausgewählt.");
 const QString kCopied = QStringLiteral("In Zwischenablage kopiert.");

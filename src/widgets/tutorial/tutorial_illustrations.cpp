@@ -10,16 +10,15 @@
 #include <tuple>
 #include <vector>
 
+#include "theme/block_palette.h"
 #include "toolkit/icon_font.h"
 #include "toolkit/text.h"
 
 namespace korvi {
 namespace {
 
-constexpr QRgb kStrokeBlue = 0xFF1565C0;
-constexpr QRgb kInsertBlue = 0xFF1976D2;
-constexpr QRgb kChipFill = 0xFFE3F2FD;
-constexpr QRgb kChipBorder = 0xFF2196F3;
+constexpr QRgb kStrokeBlue = kBlockBlue;
+constexpr QRgb kInsertBlue = kAccentBlue;
 constexpr QRgb kEditorFill = 0xFFDCEEFF;
 constexpr QRgb kHandleFill = 0xFFB3D4F5;
 constexpr QRgb kDeleteRed = 0xFFD32F2F;
