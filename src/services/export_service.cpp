@@ -37,6 +37,7 @@
 #include "services/png_encoder.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/layout_item.h"
+#include "toolkit/scene_view.h"
 #include "utils/filename_sanitizer.h"
 
 namespace korvi {
@@ -57,10 +58,7 @@ QString quoted(const std::string& title) {
 
 // The frame is drawn when it sits in a scene that a visible view shows.
 bool isDrawn(const QGraphicsItem* item) {
-  if (!item || !item->isVisible() || !item->scene()) return false;
-  const auto views = item->scene()->views();
-  return std::any_of(views.begin(), views.end(),
-                     [](const QGraphicsView* view) { return view->isVisible(); });
+  return item && item->isVisible() && shownView(item);
 }
 
 bool paintsBehindParent(const QGraphicsItem* child) {

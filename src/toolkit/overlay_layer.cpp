@@ -1,5 +1,7 @@
 #include "toolkit/overlay_layer.h"
 
+#include "toolkit/scene_view.h"
+
 #include <QChildEvent>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
@@ -26,11 +28,8 @@ OverlayLayer* OverlayLayer::of(QWidget* anyWidget) {
 }
 
 OverlayLayer* OverlayLayer::of(const QGraphicsItem* item) {
-  if (!item || !item->scene()) return nullptr;
-  for (QGraphicsView* view : item->scene()->views()) {
-    if (view->isVisible()) return of(view);
-  }
-  return nullptr;
+  QGraphicsView* view = shownView(item);
+  return view ? of(view) : nullptr;
 }
 
 void OverlayLayer::insert(QWidget* layer) {

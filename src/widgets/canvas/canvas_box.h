@@ -53,9 +53,6 @@ struct GridPainter {
   QSizeF viewportSize;
 
   void paint(QPainter* painter) const;
-  // A new painter repaints when the viewport size changed; matrix changes
-  // repaint through the transformation's own signal.
-  bool shouldRepaint(const GridPainter& old) const { return old.viewportSize != viewportSize; }
 };
 
 }  // namespace korvi

@@ -5,7 +5,7 @@
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/after_frame.h"
-#include "toolkit/scene_focus.h"
+#include "toolkit/scene_view.h"
 #include "toolkit/transformation.h"
 #include "widgets/diagram/diagram_widget.h"
 

@@ -3,7 +3,7 @@
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
-#include "toolkit/scene_focus.h"
+#include "toolkit/scene_view.h"
 #include "toolkit/transformation.h"
 #include "widgets/elements/element_list_widget.h"
 

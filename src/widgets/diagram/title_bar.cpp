@@ -5,7 +5,7 @@
 #include "theme/theme_data.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/icon_font.h"
-#include "toolkit/scene_focus.h"
+#include "toolkit/scene_view.h"
 #include "toolkit/text.h"
 #include "toolkit/transformation.h"
 #include "widgets/diagram/diagram_context_menu.h"
@@ -43,16 +43,10 @@ bool isLineBreak(QChar c) {
   }
 }
 
-QGraphicsView* viewOf(const QGraphicsItem* item) {
-  if (!item->scene()) return nullptr;
-  const auto views = item->scene()->views();
-  return views.isEmpty() ? nullptr : views.first();
-}
-
 // Whether the theme shown around the canvas is the dark one (the desktop's
 // setting already counted in when the mode follows it).
 bool darkSchemeShown(const QGraphicsItem* item) {
-  const QGraphicsView* view = viewOf(item);
+  const QGraphicsView* view = shownView(item);
   return view && ThemeData::of(view).brightness == Brightness::dark;
 }
 
@@ -334,7 +328,7 @@ void TitleBarState::openMenuFromPointer(const PointerDetails& at, bool secondary
 }
 
 void TitleBarState::showContextMenu(QPointF menuPosition) {
-  QGraphicsView* view = viewOf(this);
+  QGraphicsView* view = shownView(this);
   if (!view) return;
   const std::string diagramId = config_.diagram->id();
   ProviderScope* scope = &scope_;

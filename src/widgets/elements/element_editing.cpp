@@ -6,7 +6,7 @@
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/after_frame.h"
-#include "toolkit/scene_focus.h"
+#include "toolkit/scene_view.h"
 #include "widgets/elements/block_style.h"
 #include "widgets/elements/element_context_menu.h"
 #include "widgets/elements/element_renderer.h"
@@ -27,14 +27,6 @@ bool isSelectedWhole(const KorviElement& element) {
     case KorviElementType::alternative: return element.text() == "Bedingung";
     default: return false;
   }
-}
-
-QGraphicsView* firstVisibleView(const QGraphicsScene* scene) {
-  if (!scene) return nullptr;
-  for (QGraphicsView* view : scene->views()) {
-    if (view->isVisible()) return view;
-  }
-  return nullptr;
 }
 
 }  // namespace
@@ -212,7 +204,7 @@ void ElementEditing::cancel() {
 void ElementEditing::restoreFocus() {
   AfterFrame::schedule(&view_, [this] {
     QGraphicsScene* scene = view_.scene();
-    QGraphicsView* view = firstVisibleView(scene);
+    QGraphicsView* view = shownView(scene);
     // Leave a focus that something else has taken meanwhile.
     if (!view || scene->focusItem()) return;
     const QWidget* focused = QApplication::focusWidget();
@@ -248,7 +240,7 @@ ContextMenuOverlay* ElementEditing::showContextMenu(QPointF windowPosition) {
   const std::shared_ptr<bool> alive = alive_;
   scope_.read(editorCommandsProvider).selectAndRaise(diagramId);
   if (!*alive) return nullptr;
-  QGraphicsView* view = firstVisibleView(view_.scene());
+  QGraphicsView* view = shownView(view_.scene());
   if (!view) return nullptr;
 
   ProviderScope* scope = &scope_;

@@ -1,6 +1,7 @@
 #include "widgets/elements/inline_editor.h"
 
 #include "toolkit/after_frame.h"
+#include "toolkit/scene_view.h"
 #include "toolkit/text.h"
 #include "widgets/elements/block_style.h"
 
@@ -44,14 +45,6 @@ KeyBinding bindingFor(const QKeyEvent& event) {
 }
 
 TextStyle editorTextStyle() { return blockTextStyle(); }
-
-QGraphicsView* firstVisibleView(const QGraphicsScene* scene) {
-  if (!scene) return nullptr;
-  for (QGraphicsView* view : scene->views()) {
-    if (view->isVisible()) return view;
-  }
-  return nullptr;
-}
 
 // The part of the box inside its border; the text is clipped to it.
 class FieldViewport : public QGraphicsItem {
@@ -335,7 +328,7 @@ bool InlineTextField::eventFilter(QObject* watched, QEvent* event) {
       !watched->isWidgetType() || !hasFocus()) {
     return false;
   }
-  const QGraphicsView* view = firstVisibleView(scene());
+  const QGraphicsView* view = shownView(scene());
   if (!view || static_cast<QWidget*>(watched)->window() != view->window()) return false;
   if (!pressIsInside(watched, event)) clearFocus();
   return false;
@@ -387,7 +380,7 @@ void InlineEditorState::open() {
   AfterFrame::schedule(this, [this] {
     if (!scene() || !config_.controller) return;
     if (config_.focusOnOpen) {
-      if (QGraphicsView* view = firstVisibleView(scene()); view && !view->hasFocus()) {
+      if (QGraphicsView* view = shownView(scene()); view && !view->hasFocus()) {
         view->setFocus(Qt::OtherFocusReason);
       }
       field_->setFocus(Qt::OtherFocusReason);

@@ -13,8 +13,6 @@ namespace korvi {
 class KorviLogoPainter {
  public:
   void paint(QPainter& painter, QSizeF size) const;
-  // A new logo never asks for a repaint; only a change of size repaints it.
-  bool shouldRepaint(const KorviLogoPainter&) const { return false; }
 };
 
 class KorviLogo : public QWidget {

@@ -87,8 +87,6 @@ class AlternativePainter {
   static constexpr double kHandleRadius = 7;
 
   void paint(QPainter* painter, QSizeF size) const;
-  // The picture never changes.
-  bool shouldRepaint(const AlternativePainter&) const { return false; }
 };
 
 // Step 4: an alternative of 260 x 76.
