@@ -36,7 +36,7 @@ QPaintDevice* referenceDevice() {
   return &device;
 }
 
-LineMetrics readHheaMetrics(const QFont& font, double pixelSize) {
+LineMetrics parseHheaMetrics(const QFont& font, double pixelSize) {
   const QRawFont raw = QRawFont::fromFont(font);
   const QByteArray hhea = raw.fontTable("hhea");
   const QByteArray head = raw.fontTable("head");
@@ -54,6 +54,51 @@ LineMetrics readHheaMetrics(const QFont& font, double pixelSize) {
   }
   const QFontMetricsF fm(font, referenceDevice());
   return {fm.ascent(), fm.descent()};
+}
+
+// The line metrics of a font at a size, parsed from its tables once per family,
+// weight and size; a newly loaded font starts afresh.
+class HheaMemo {
+ public:
+  static HheaMemo& instance() {
+    static HheaMemo memo;
+    return memo;
+  }
+  LineMetrics metrics(const QFont& font, double pixelSize) {
+    const Key key{font.family(), font.weight(), font.pixelSize(), pixelSize};
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      if (const auto found = metrics_.find(key); found != metrics_.end()) return found->second;
+    }
+    const LineMetrics parsed = parseHheaMetrics(font, pixelSize);
+    const std::lock_guard<std::mutex> lock(mutex_);
+    metrics_.emplace(key, parsed);
+    return parsed;
+  }
+  void clear() {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    metrics_.clear();
+  }
+
+ private:
+  struct Key {
+    QString family;
+    int weight;
+    int fontPixelSize;
+    double pixelSize;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const {
+      return qHashMulti(0, key.family, key.weight, key.fontPixelSize, key.pixelSize);
+    }
+  };
+  std::mutex mutex_;
+  std::unordered_map<Key, LineMetrics, KeyHash> metrics_;
+};
+
+LineMetrics readHheaMetrics(const QFont& font, double pixelSize) {
+  return HheaMemo::instance().metrics(font, pixelSize);
 }
 
 // Widths measured before, by text and style. Measuring is deterministic, so a
@@ -126,7 +171,10 @@ bool loadBundledFonts(const QString& assetsDir) {
     if (loaded.value(path)) continue;
     const bool added = QFontDatabase::addApplicationFont(path) >= 0;
     loaded.insert(path, added);
-    if (added) WidthMemo::instance().clear();  // a new font may measure differently
+    if (added) {  // a new font may measure differently
+      WidthMemo::instance().clear();
+      HheaMemo::instance().clear();
+    }
     ok = ok && added;
   }
   const bool filled =
