@@ -549,7 +549,7 @@ class AltSplitHandle : public LayoutItem {
 // ---- The alternative view -----------------------------------------------
 
 AlternativeWidgetState::AlternativeWidgetState(ProviderScope& scope, QGraphicsItem* parent)
-    : LayoutItem(parent), scope_(scope) {
+    : BlockView(parent), scope_(scope) {
   setNeverHitTarget(true);
   const auto hover = [this](InsertBranch branch) {
     return [this, branch] {

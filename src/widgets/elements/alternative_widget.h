@@ -10,6 +10,7 @@
 #include "toolkit/gesture_recognizer.h"
 #include "toolkit/layout_item.h"
 #include "widgets/elements/block_style.h"
+#include "widgets/elements/block_view.h"
 
 #include <QString>
 
@@ -168,11 +169,14 @@ class AltEditorBox;
 class AltSplitDivider;
 class AltSplitHandle;
 
-class AlternativeWidgetState : public LayoutItem {
+class AlternativeWidgetState : public BlockView {
  public:
   explicit AlternativeWidgetState(ProviderScope& scope, QGraphicsItem* parent = nullptr);
   ~AlternativeWidgetState() override;
 
+  void showBlock(const BlockViewConfig& config) override {
+    setConfig({config.element, config.diagramId, config.depth, config.editor});
+  }
   void setConfig(const AlternativeWidget& config);
   const AlternativeWidget& config() const { return config_; }
 

@@ -82,22 +82,8 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
     markNeedsLayout();
   }
   editor_ = editor;
-  switch (viewKind_) {
-    case ViewKind::instruction:
-    case ViewKind::functionCall:
-      static_cast<TextBlockItem*>(view_)->setElement(config_.element);
-      break;
-    case ViewKind::alternative:
-      static_cast<AlternativeWidgetState*>(view_)->setConfig(
-          {config_.element, config_.diagramId, config_.depth, editor});
-      break;
-    case ViewKind::loopWhile:
-    case ViewKind::loopDoWhile:
-      static_cast<LoopWidget*>(view_)->set(config_.element, config_.diagramId, config_.depth, editor);
-      break;
-    case ViewKind::editor:
-    case ViewKind::none:
-      break;
+  if (viewKind_ != ViewKind::editor && viewKind_ != ViewKind::none) {
+    static_cast<BlockView*>(view_)->showBlock({config_.element, config_.diagramId, config_.depth, editor});
   }
 }
 

@@ -16,7 +16,7 @@ constexpr double kBodyStrip = 18.0;
 }  // namespace
 
 LoopWidget::LoopWidget(ProviderScope& scope, bool testAtTop, QGraphicsItem* parent)
-    : LayoutItem(parent), scope_(scope), testAtTop_(testAtTop) {}
+    : BlockView(parent), scope_(scope), testAtTop_(testAtTop) {}
 
 LoopWidget::~LoopWidget() { releaseHostedEditor(editor_); }
 

@@ -5,8 +5,8 @@
 // (LoopWhileWidget) or at the bottom (LoopDoWhileWidget).
 
 #include "models/korvi_element.h"
-#include "toolkit/layout_item.h"
 #include "widgets/elements/block_style.h"
+#include "widgets/elements/block_view.h"
 
 #include <string>
 
@@ -15,8 +15,11 @@ namespace korvi {
 class ProviderScope;
 class ElementListWidget;
 
-class LoopWidget : public LayoutItem {
+class LoopWidget : public BlockView {
  public:
+  void showBlock(const BlockViewConfig& config) override {
+    set(config.element, config.diagramId, config.depth, config.editor);
+  }
   // Handing over a new block, diagram, depth or editor; only what changed is
   // laid out again. `editor` (or none) stands in place of the text.
   void set(const ElementPtr& element, const std::string& diagramId, int depth, LayoutItem* editor);

@@ -15,7 +15,7 @@ constexpr double kCallBarWidth = 5.0;
 }  // namespace
 
 TextBlockItem::TextBlockItem(double textInset, QGraphicsItem* parent)
-    : LayoutItem(parent), textInset_(textInset) {}
+    : BlockView(parent), textInset_(textInset) {}
 
 void TextBlockItem::setElement(const ElementPtr& element) {
   if (element == element_) return;

@@ -3,16 +3,19 @@
 // The two blocks that are one box of text: an instruction and a function call.
 
 #include "models/korvi_element.h"
-#include "toolkit/layout_item.h"
 #include "widgets/elements/block_style.h"
+#include "widgets/elements/block_view.h"
 
 namespace korvi {
 
 // A bordered white box of at least 30 px that holds a block's text, kept
 // `textInset` from its left and right outline and 5.5 px from its top.
-class TextBlockItem : public LayoutItem {
+class TextBlockItem : public BlockView {
  public:
   TextBlockItem(double textInset, QGraphicsItem* parent);
+
+  // Only the block counts: a text block is edited in place of the whole view.
+  void showBlock(const BlockViewConfig& config) override { setElement(config.element); }
 
   // Marks a new layout only when the shown text changes.
   void setElement(const ElementPtr& element);
