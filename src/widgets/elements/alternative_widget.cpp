@@ -35,9 +35,6 @@ constexpr double kLabelInsetBottom = 5.0;
 constexpr QRgb kLabelBlue = kAccentBlue;
 constexpr QRgb kLabelBlack = 0xDD000000;
 constexpr double kLeastBranch = 60.0;     // floor of either branch's least width
-constexpr double kEmptyListNeed = 40.0;
-constexpr double kTextNeed = 22.0;        // text padding and border around a word
-constexpr double kLoopStrip = 18.0;
 constexpr double kHandleSize = 16.0;
 
 bool finite(double value) { return std::isfinite(value); }
@@ -368,12 +365,12 @@ double longestWordWidth(const std::string& text, double textScale, double device
 }
 
 double measureMinWidth(const ElementList& blocks, double textScale, double devicePixelRatio) {
-  if (!blocks || blocks->empty()) return kEmptyListNeed;
+  if (!blocks || blocks->empty()) return kEmptyListWidth;
   static const std::string dashes = "---";
   double result = 0;
   for (const ElementPtr& block : *blocks) {
     double need =
-        longestWordWidth(block->text().empty() ? dashes : block->text(), textScale, devicePixelRatio) + kTextNeed;
+        longestWordWidth(block->text().empty() ? dashes : block->text(), textScale, devicePixelRatio) + kTextSides;
     switch (block->type()) {
       case KorviElementType::alternative:
         need = std::max(need, measureMinWidth(block->trueBranch(), textScale, devicePixelRatio) +

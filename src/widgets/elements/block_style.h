@@ -33,6 +33,12 @@ inline constexpr double kTextPadY = 5.0;
 inline constexpr double kBorderHalf = 0.5;
 // Least height of an instruction, a function call and a loop's text part.
 inline constexpr double kBlockMinHeight = 30.0;
+// The empty strip left of a loop's body, showing the loop's white fill.
+inline constexpr double kLoopStrip = 18.0;
+// Widths a diagram is measured with: an empty list, and what a box adds around its
+// text (padding, borders and a little air).
+inline constexpr double kEmptyListWidth = 40.0;
+inline constexpr double kTextSides = 22.0;
 // Lists at this depth and deeper are not shown inside loops and alternatives.
 inline constexpr int kMaxShownDepth = 5;
 

@@ -1,6 +1,7 @@
 #include "widgets/elements/element_text_metrics.h"
 
 #include "toolkit/text.h"
+#include "widgets/elements/block_style.h"
 
 #include <QString>
 #include <QStringList>
@@ -8,13 +9,6 @@
 #include <algorithm>
 
 namespace korvi {
-namespace {
-
-constexpr double kEmptyListWidth = 40.0;
-constexpr double kTextSides = 22.0;  // padding, borders and a little air around a text
-constexpr double kLoopStrip = 18.0;
-
-}  // namespace
 
 double maxLineWidth(const std::string& text, double textScale, double devicePixelRatio) {
   TextStyle style = TextStyle::block();

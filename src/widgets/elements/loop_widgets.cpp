@@ -8,12 +8,6 @@
 #include <algorithm>
 
 namespace korvi {
-namespace {
-
-// The empty strip left of a loop's body, showing the loop's white fill.
-constexpr double kBodyStrip = 18.0;
-
-}  // namespace
 
 LoopWidget::LoopWidget(ProviderScope& scope, bool testAtTop, QGraphicsItem* parent)
     : BlockView(parent), scope_(scope), testAtTop_(testAtTop) {}
@@ -61,13 +55,13 @@ double LoopWidget::textPartHeight(double innerWidth, bool greatest) const {
 
 double LoopWidget::computeMinIntrinsicHeight(double width) const {
   const double inner = std::max(0.0, width - 2 * kBorderHalf);
-  const double body = body_ ? body_->minIntrinsicHeight(std::max(0.0, inner - kBodyStrip)) : 0.0;
+  const double body = body_ ? body_->minIntrinsicHeight(std::max(0.0, inner - kLoopStrip)) : 0.0;
   return textPartHeight(inner, false) + body + 2 * kBorderHalf;
 }
 
 double LoopWidget::computeMaxIntrinsicHeight(double width) const {
   const double inner = std::max(0.0, width - 2 * kBorderHalf);
-  const double body = body_ ? body_->maxIntrinsicHeight(std::max(0.0, inner - kBodyStrip)) : 0.0;
+  const double body = body_ ? body_->maxIntrinsicHeight(std::max(0.0, inner - kLoopStrip)) : 0.0;
   return textPartHeight(inner, true) + body + 2 * kBorderHalf;
 }
 
@@ -77,7 +71,7 @@ double LoopWidget::computeMinIntrinsicWidth(double height) const {
 
 double LoopWidget::computeMaxIntrinsicWidth(double height) const {
   double width = editor_ ? editor_->maxIntrinsicWidth(height) : text_.naturalWidth() + 2 * kTextPadX;
-  if (body_) width = std::max(width, body_->maxIntrinsicWidth(height) + kBodyStrip);
+  if (body_) width = std::max(width, body_->maxIntrinsicWidth(height) + kLoopStrip);
   return width + 2 * kBorderHalf;
 }
 
@@ -90,11 +84,11 @@ QSizeF LoopWidget::performLayout(const BoxConstraints& constraints) {
                                     : textPartHeight(inner, true);
   double bodyHeight = 0.0;
   if (body_) {
-    bodyHeight = body_->layout(BoxConstraints::tightForWidth(std::max(0.0, inner - kBodyStrip))).height();
+    bodyHeight = body_->layout(BoxConstraints::tightForWidth(std::max(0.0, inner - kLoopStrip))).height();
   }
   const double textY = testAtTop_ ? kBorderHalf : kBorderHalf + bodyHeight;
   const double bodyY = testAtTop_ ? kBorderHalf + textHeight : kBorderHalf;
-  if (body_) body_->setPos(kBorderHalf + kBodyStrip, bodyY);
+  if (body_) body_->setPos(kBorderHalf + kLoopStrip, bodyY);
   if (editor_) editor_->setPos(kBorderHalf, textY);
   textPart_ = QRectF(kBorderHalf, textY, inner, textHeight);
   return {width, textHeight + bodyHeight + 2 * kBorderHalf};
