@@ -4,9 +4,9 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
+#include "app/korvi_app.h"
 #include "core/deep_document.h"
 #include "core/stack_probe.h"
-#include "main.h"
 #include "providers/editor_commands.h"
 #include "services/json_service.h"
 #include "services/layout_service.h"

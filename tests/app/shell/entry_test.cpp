@@ -4,8 +4,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include "app/korvi_app.h"
 #include "korvi_module.h"
-#include "main.h"
 
 extern "C" int korvi_module_main(const KorviModuleBinding* binding);
 

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "main.h"
+#include "app/korvi_app.h"
 #include "shell_fixture.h"
 #include "toolkit/layout_item.h"
 #include "widgets/canvas/korvi_canvas.h"

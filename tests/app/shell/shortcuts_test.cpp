@@ -4,7 +4,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "main.h"
+#include "app/korvi_app.h"
 #include "shell_fixture.h"
 
 namespace korvi {

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include "main.h"
+#include "app/korvi_app.h"
 #include "platform/qt_platform.h"
 #include "platform/settings_preference_store.h"
 #include "platform/system_color_scheme.h"

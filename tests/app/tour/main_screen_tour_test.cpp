@@ -3,7 +3,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
-#include "main.h"
+#include "app/korvi_app.h"
 #include "providers/tutorial_provider.h"
 #include "tour_fixture.h"
 #include "widgets/sidebar/sidebar_widget.h"

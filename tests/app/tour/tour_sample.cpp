@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "main.h"
+#include "app/korvi_app.h"
 #include "providers/tutorial_provider.h"
 #include "state/provider.h"
 #include "theme/app_theme_dark.h"

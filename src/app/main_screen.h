@@ -1,20 +1,13 @@
 #pragma once
 
-// The editor module: the application root and its one screen.
-
-#include <QPointer>
 #include <QWidget>
 
-#include "state/state_notifier.h"
-#include "theme/theme_scope.h"
 #include "toolkit/transformation.h"
 
 namespace korvi {
 
 class ProviderScope;
 class SidebarWidget;
-class SystemColorScheme;
-class MainScreenState;
 
 // The main screen has no inputs; its state is the widget below.
 struct MainScreen {};
@@ -61,30 +54,6 @@ class MainScreenState : public QWidget {
   QWidget* canvasKeyed_ = nullptr;
   QWidget* tourLayer_ = nullptr;
   bool shownOnce_ = false;
-};
-
-// The application root: picks the light or dark theme from the colour-scheme
-// holder (and, for "system", from the desktop) and shows the main screen.
-class KorviApp : public ThemeScope {
-  Q_OBJECT
- public:
-  static constexpr const char* kTitle = "Korvi-Designer";
-
-  KorviApp(ProviderScope& scope, SystemColorScheme& system, QWidget* parent = nullptr);
-  ~KorviApp() override;
-
-  MainScreenState* home() const { return home_; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override;
-
- private:
-  void build(bool animate);
-
-  ProviderScope& scope_;
-  SystemColorScheme& system_;
-  MainScreenState* home_ = nullptr;
-  Subscription themeMode_;
 };
 
 }  // namespace korvi
