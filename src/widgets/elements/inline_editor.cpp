@@ -404,12 +404,12 @@ void InlineEditorState::detach() {
   config_.onChanged = nullptr;
 }
 
+// The document holds the typed text; the controller is told of every edit and
+// only written back into the document when it differs from it.
 void InlineEditorState::syncFromController() {
   const QString text = config_.controller ? config_.controller->text() : QString();
-  syncing_ = true;
   field_->setPlainTextKeepingStyle(text);
   if (config_.controller) field_->setSelection(config_.controller->selection());
-  syncing_ = false;
   setIntrinsicText({text, editorTextStyle().textScale});
   box_->markNeedsLayout();
 }
@@ -417,18 +417,19 @@ void InlineEditorState::syncFromController() {
 void InlineEditorState::keepCaretVisible() { static_cast<InlineEditorBox*>(box_)->keepCaretVisible(); }
 
 void InlineEditorState::onControllerChanged() {
-  if (syncing_) return;
+  // An edit of the field coming back.
+  if (config_.controller->text() == field_->plainText() && config_.controller->selection() == field_->selection()) {
+    return;
+  }
   syncFromController();
 }
 
 void InlineEditorState::onFieldEdited() {
-  if (syncing_ || !config_.controller) return;
+  if (!config_.controller) return;
   const QString text = field_->plainText();
   if (text == config_.controller->text()) return;
-  syncing_ = true;
   config_.controller->setValue(text, field_->selection());
   field_->matchBlockDirection();
-  syncing_ = false;
   setIntrinsicText({text, editorTextStyle().textScale});
   box_->markNeedsLayout();
   if (auto onChanged = config_.onChanged) onChanged(text);
@@ -437,7 +438,7 @@ void InlineEditorState::onFieldEdited() {
 void InlineEditorState::insertLineBreak() {
   if (!config_.controller) return;
   TextController& controller = *config_.controller;
-  const QString text = controller.text();
+  const QString text = field_->plainText();
   const int base = field_->selection().base;
   const int p = std::clamp(base < 0 ? 0 : base, 0, static_cast<int>(text.size()));
   const QString next = text.left(p) + QLatin1Char('\n') + text.mid(p);

@@ -177,7 +177,6 @@ class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
   bool configured_ = false;
   bool closed_ = false;
   bool openScheduled_ = false;
-  bool syncing_ = false;
   LayoutItem* box_ = nullptr;
   InlineTextField* field_ = nullptr;
   QMetaObject::Connection controllerConnection_;
