@@ -3,6 +3,7 @@
 #include "toolkit/gesture_recognizer.h"
 #include "toolkit/icon_font.h"
 #include "toolkit/overlay_layer.h"
+#include "toolkit/shadow.h"
 #include "toolkit/text.h"
 
 #include <QApplication>
@@ -22,28 +23,6 @@ TextStyle labelStyle() {
 }
 
 double distance(QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()); }
-
-// The elevation-8 shadow as three soft layers (key and ambient light), each
-// drawn as rings of falling opacity around the card's outline.
-void paintShadow(QPainter* p, const QRectF& card, double radius, const QColor& color) {
-  struct Layer { double dy, blur, spread, alpha; };
-  const Layer layers[] = {{5, 5, -3, 0.20}, {8, 10, 1, 0.14}, {3, 14, 2, 0.12}};
-  p->save();
-  p->setPen(Qt::NoPen);
-  for (const Layer& layer : layers) {
-    const int steps = static_cast<int>(layer.blur);
-    for (int i = steps; i >= 1; --i) {
-      const double grow = layer.spread + i - steps / 2.0;
-      const QRectF r = card.translated(0, layer.dy).adjusted(-grow, -grow, grow, grow);
-      QColor c = color;
-      c.setAlphaF(layer.alpha / steps);
-      p->setBrush(c);
-      const double rr = std::max(0.0, radius + grow);
-      p->drawRoundedRect(r, rr, rr);
-    }
-  }
-  p->restore();
-}
 
 }  // namespace
 
@@ -142,7 +121,9 @@ void ContextMenuOverlay::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const QRectF card(cardOrigin(), cardSize_);
-  paintShadow(&p, card, kCornerRadius, style_.shadow);
+  // Elevation 8: key and ambient light as three layers of rings.
+  paintShadow(&p, card, kCornerRadius, {{5, 5, -3, 0.20}, {8, 10, 1, 0.14}, {3, 14, 2, 0.12}},
+              style_.shadow);
   QPainterPath outline;
   outline.addRoundedRect(card, kCornerRadius, kCornerRadius);
   p.fillPath(outline, style_.background);

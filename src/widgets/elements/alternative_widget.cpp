@@ -5,6 +5,7 @@
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
+#include "toolkit/shadow.h"
 #include "widgets/elements/block_style.h"
 #include "widgets/elements/element_list_widget.h"
 #include "widgets/elements/element_renderer.h"
@@ -12,7 +13,6 @@
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
 #include <QPainter>
-#include <QRadialGradient>
 
 #include <algorithm>
 #include <cmath>
@@ -187,13 +187,7 @@ class AltSplitHandle : public LayoutItem {
     painter->setRenderHint(QPainter::Antialiasing, true);
     const QPointF centre(kHandleSize / 2, kHandleSize / 2);
     // Shadow: 0x33000000, 2 px down, blurred by 4.
-    QRadialGradient shadow(centre + QPointF(0, 2), kHandleSize / 2 + 4);
-    shadow.setColorAt(0.0, QColor(0, 0, 0, 0x33));
-    shadow.setColorAt((kHandleSize / 2 - 2) / (kHandleSize / 2 + 4), QColor(0, 0, 0, 0x33));
-    shadow.setColorAt(1.0, QColor(0, 0, 0, 0));
-    painter->setPen(Qt::NoPen);
-    painter->setBrush(shadow);
-    painter->drawEllipse(centre + QPointF(0, 2), kHandleSize / 2 + 4, kHandleSize / 2 + 4);
+    paintDiscShadow(painter, centre, kHandleSize / 2, 2, 4, QColor(0, 0, 0, 0x33));
     QColor fill = QColor::fromRgba(kBlockBlue);
     fill.setAlphaF(0.15f);
     QColor border = QColor::fromRgba(kBlockBlue);

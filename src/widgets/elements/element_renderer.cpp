@@ -16,7 +16,7 @@ void releaseHostedEditor(LayoutItem* editor) {
 }
 
 ElementRendererState::ElementRendererState(ProviderScope& scope, QGraphicsItem* parent)
-    : LayoutItem(parent), scope_(scope) {
+    : PassThroughLayout(parent), scope_(scope) {
   // The block views decide what is hit; this item only wraps them.
   setNeverHitTarget(true);
   editing_ = std::make_unique<ElementEditing>(*this, scope_);
@@ -91,24 +91,5 @@ void ElementRendererState::mousePressEvent(QGraphicsSceneMouseEvent* event) { ed
 void ElementRendererState::mouseMoveEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
 // The release may end in a callback that destroys this view.
 void ElementRendererState::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
-
-QSizeF ElementRendererState::performLayout(const BoxConstraints& constraints) {
-  if (!view_) return constraints.smallest();
-  view_->setPos(0, 0);
-  return view_->layout(constraints);
-}
-
-double ElementRendererState::computeMinIntrinsicWidth(double height) const {
-  return view_ ? view_->minIntrinsicWidth(height) : 0.0;
-}
-double ElementRendererState::computeMaxIntrinsicWidth(double height) const {
-  return view_ ? view_->maxIntrinsicWidth(height) : 0.0;
-}
-double ElementRendererState::computeMinIntrinsicHeight(double width) const {
-  return view_ ? view_->minIntrinsicHeight(width) : 0.0;
-}
-double ElementRendererState::computeMaxIntrinsicHeight(double width) const {
-  return view_ ? view_->maxIntrinsicHeight(width) : 0.0;
-}
 
 }  // namespace korvi

@@ -6,7 +6,7 @@
 // whole block).
 
 #include "models/korvi_element.h"
-#include "toolkit/layout_item.h"
+#include "toolkit/pass_through_layout.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +22,7 @@ struct ElementRenderer {
   int depth = 0;  // depth of the list that holds the block
 };
 
-class ElementRendererState : public LayoutItem {
+class ElementRendererState : public PassThroughLayout {
  public:
   explicit ElementRendererState(ProviderScope& scope, QGraphicsItem* parent = nullptr);
   ~ElementRendererState() override;
@@ -40,11 +40,7 @@ class ElementRendererState : public LayoutItem {
   ElementEditing& editing() const { return *editing_; }
 
  protected:
-  QSizeF performLayout(const BoxConstraints& constraints) override;
-  double computeMinIntrinsicWidth(double height) const override;
-  double computeMaxIntrinsicWidth(double height) const override;
-  double computeMinIntrinsicHeight(double width) const override;
-  double computeMaxIntrinsicHeight(double width) const override;
+  LayoutItem* layoutChild() const override { return view_; }
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

@@ -139,7 +139,7 @@ void TextController::setValue(const QString& text, TextSelection selection) {
 // --- intrinsic height ----------------------------------------------------------
 
 RenderInlineEditorIntrinsicHeight::RenderInlineEditorIntrinsicHeight(QGraphicsItem* parent)
-    : LayoutItem(parent) {
+    : PassThroughLayout(parent) {
   setNeverHitTarget(true);
 }
 
@@ -169,20 +169,6 @@ double RenderInlineEditorIntrinsicHeight::naturalHeight(double width) const {
   const LaidOutText laidOut(text_.isEmpty() ? QStringLiteral(" ") : text_, style,
                             std::isfinite(wrap) ? std::optional<double>(wrap) : std::nullopt);
   return std::max(laidOut.height() + 2 * InlineEditorState::kPaddingY, kMinHeight);
-}
-
-QSizeF RenderInlineEditorIntrinsicHeight::performLayout(const BoxConstraints& constraints) {
-  if (!child_) return constraints.smallest();
-  child_->setPos(0, 0);
-  return child_->layout(constraints);
-}
-
-double RenderInlineEditorIntrinsicHeight::computeMinIntrinsicWidth(double height) const {
-  return child_ ? child_->minIntrinsicWidth(height) : 0.0;
-}
-
-double RenderInlineEditorIntrinsicHeight::computeMaxIntrinsicWidth(double height) const {
-  return child_ ? child_->maxIntrinsicWidth(height) : 0.0;
 }
 
 // --- text field ----------------------------------------------------------------

@@ -15,6 +15,7 @@
 
 #include "theme/block_palette.h"
 #include "toolkit/layout_item.h"
+#include "toolkit/pass_through_layout.h"
 #include "toolkit/text_field_item.h"
 
 #include <QObject>
@@ -73,7 +74,7 @@ struct InlineEditorIntrinsicHeight {
   double textScale = 1.0;
 };
 
-class RenderInlineEditorIntrinsicHeight : public LayoutItem {
+class RenderInlineEditorIntrinsicHeight : public PassThroughLayout {
  public:
   static constexpr double kMinHeight = 30.0;
 
@@ -88,9 +89,7 @@ class RenderInlineEditorIntrinsicHeight : public LayoutItem {
   double naturalHeight(double width) const;
 
  protected:
-  QSizeF performLayout(const BoxConstraints& constraints) override;
-  double computeMinIntrinsicWidth(double height) const override;
-  double computeMaxIntrinsicWidth(double height) const override;
+  LayoutItem* layoutChild() const override { return child_; }
   double computeMinIntrinsicHeight(double width) const override { return naturalHeight(width); }
   double computeMaxIntrinsicHeight(double width) const override { return naturalHeight(width); }
 

@@ -15,6 +15,7 @@
 #include "theme/theme_data.h"
 #include "toolkit/icon_font.h"
 #include "toolkit/overlay_layer.h"
+#include "toolkit/shadow.h"
 #include "toolkit/text.h"
 
 namespace korvi {
@@ -78,11 +79,9 @@ void SidebarDragFeedback::paintEvent(QPaintEvent*) {
     const QRectF card = QRectF(rect()).adjusted(kShadowMargin, kShadowMargin, -kShadowMargin,
                                                 -kShadowMargin);
     // A soft shadow under the raised card, falling slightly downwards.
-    for (int i = kShadowMargin; i > 0; --i) {
-      painter.setPen(Qt::NoPen);
-      painter.setBrush(QColor(0, 0, 0, 10));
-      painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), kRadius + i, kRadius + i);
-    }
+    // One ring per pixel of the margin, each at alpha 10.
+    paintShadow(&painter, card, kRadius,
+                {{2, kShadowMargin, kShadowMargin / 2.0, kShadowMargin * 10 / 255.0}});
     painter.setBrush(kFeedbackFill);
     painter.setPen(QPen(kFeedbackBorder, 1.5));
     painter.drawRoundedRect(card.adjusted(0.75, 0.75, -0.75, -0.75), kRadius, kRadius);

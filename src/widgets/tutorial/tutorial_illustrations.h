@@ -12,16 +12,12 @@
 
 #include <optional>
 
+#include "toolkit/shadow.h"
 #include "toolkit/text.h"
 
 class QPainter;
 
 namespace korvi {
-
-// A soft shadow under a rounded rectangle raised by `elevation`; it reaches at
-// most shadowReach(elevation) beyond the rectangle.
-void paintElevationShadow(QPainter* painter, const QRectF& rect, double radius, double elevation);
-int shadowReach(double elevation);
 
 // A light grey panel as wide as it is made, its content centred horizontally
 // with 14 px of panel above and below.
