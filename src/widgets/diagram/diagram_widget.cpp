@@ -242,7 +242,6 @@ void DiagramWidgetState::onResizeUpdate(const DragDetails& drag) {
 }
 
 QSizeF DiagramWidgetState::performLayout(const BoxConstraints&) {
-  ++layoutPasses_;
   const double width = config_.diagram->width();
   const QSizeF body = body_->layout(BoxConstraints::tightForWidth(width));
   body_->setPos(0, 0);

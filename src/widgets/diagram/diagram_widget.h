@@ -128,7 +128,6 @@ class DiagramWidgetState : public LayoutItem {
   ProviderScope& scope() const { return scope_; }
 
   // Layout passes this frame has run, for checking that pan and zoom lay nothing out.
-  int layoutPasses() const { return layoutPasses_; }
 
  protected:
   QSizeF performLayout(const BoxConstraints& constraints) override;
@@ -146,7 +145,6 @@ class DiagramWidgetState : public LayoutItem {
   QPointF dragOffset_;
   bool selected_ = false;
   bool editingHere_ = false;
-  int layoutPasses_ = 0;
 
   DiagramBody* body_ = nullptr;
   WidthHandle* handle_ = nullptr;

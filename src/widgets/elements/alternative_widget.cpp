@@ -408,13 +408,8 @@ void AlternativeWidgetState::updateSplitDrag(double dx) {
 void AlternativeWidgetState::endSplitDrag() {
   if (!dragTrueWidth_ || !config_.element) return;
   const double width = *std::exchange(dragTrueWidth_, std::nullopt);
-  const std::string diagramId = config_.diagramId;
-  const std::string elementId = config_.element->id();
-  ProviderScope& scope = scope_;
   applyCustomWidth();
-  // Publishing rebuilds the views with the stored width; nothing of this view
-  // is used after it.
-  scope.read(editorCommandsProvider).setAlternativeSplit(diagramId, elementId, width);
+  scope_.read(editorCommandsProvider).setAlternativeSplit(config_.diagramId, config_.element->id(), width);
 }
 
 QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) {

@@ -14,7 +14,7 @@ ElementListWidget::ElementListWidget(ProviderScope& scope, QGraphicsItem* parent
     : LayoutItem(parent), scope_(scope) {
   setNeverHitTarget(true);
   uiSubscription_ = scope_.read(uiStateProvider).listen([this](const UIStatePtr&, const UIStatePtr&) {
-    if (configured_) rebuild();
+    if (configured_) markNeedsBuild();
   });
 }
 
@@ -28,7 +28,7 @@ void ElementListWidget::setConfig(ElementListConfig config) {
   config_ = std::move(config);
   configured_ = true;
   if (!same) {
-    rebuild();
+    build();
   } else if (showZones_) {
     // The hover callbacks may be new objects.
     for (std::size_t i = 0; i < entries_.size(); ++i) {
@@ -76,7 +76,7 @@ void ElementListWidget::configureEntry(const Entry& entry, int slot) {
   }
 }
 
-void ElementListWidget::rebuild() {
+void ElementListWidget::performBuild() {
   const UIStatePtr& ui = scope_.read(uiStateProvider).state();
   showZones_ = (ui->isPasteMode() || ui->isDraggingFromSidebar()) && ui->selectedDiagramId() &&
                *ui->selectedDiagramId() == config_.diagramId;

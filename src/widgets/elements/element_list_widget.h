@@ -66,9 +66,10 @@ class ElementListWidget : public LayoutItem {
   double computeMaxIntrinsicWidth(double height) const override;
   double computeMinIntrinsicHeight(double width) const override;
   double computeMaxIntrinsicHeight(double width) const override;
+  // The entries for the config and the UI state (zones or not).
+  void performBuild() override;
 
  private:
-  void rebuild();
   bool stretchesLast() const;
   LayoutItem* makeEntry(EntryKind kind);
   void configureEntry(const Entry& entry, int slot);

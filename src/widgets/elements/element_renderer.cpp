@@ -87,9 +87,10 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
   }
 }
 
+void ElementRendererState::performBuild() { editing_->build(); }
+
 void ElementRendererState::mousePressEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
 void ElementRendererState::mouseMoveEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
-// The release may end in a callback that destroys this view.
 void ElementRendererState::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
 
 }  // namespace korvi

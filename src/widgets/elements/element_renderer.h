@@ -41,6 +41,7 @@ class ElementRendererState : public PassThroughLayout {
 
  protected:
   LayoutItem* layoutChild() const override { return view_; }
+  void performBuild() override;
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

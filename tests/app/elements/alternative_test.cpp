@@ -116,7 +116,7 @@ class Alternatives : public ::testing::Test {
     return *static_cast<AlternativeWidgetState*>(frames.list(0).blockView(0)->blockView());
   }
   void relayout() {
-    LayoutItem::flushLayout();
+    frames.flushLayout();
     frames.sync();
   }
   static QRectF geometry(const LayoutItem* item) { return {item->scenePos(), item->size()}; }

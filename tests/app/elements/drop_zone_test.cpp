@@ -46,7 +46,7 @@ TEST_F(DropZones, ShowBeforeAndAfterEveryBlockOfTheSelectedDiagramOnly) {
     EXPECT_EQ(list.zone(i)->config().insertPosition,
               (InsertPosition{frames.diagram(0)->id(), std::nullopt, InsertBranch::root, i}));
   }
-  LayoutItem::flushLayout();
+  list.flushLayout();
   list.layout(BoxConstraints::tightForWidth(300));
   EXPECT_EQ(list.size().height(), 4 * 12 + 3 * 30);
   EXPECT_FALSE(frames.list(1).showsZones());
@@ -197,6 +197,7 @@ TEST_F(DropZones, AZoneThatAppearsUnderAStillPointerIsHovered) {
   QCursor::setPos(window.viewport()->mapToGlobal(over));
   QCoreApplication::processEvents();
   ui().enterPasteMode();
+  frames.flushLayout();
   frames.sync();
   window.viewport()->repaint();
   QCoreApplication::processEvents();

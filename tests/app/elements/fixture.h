@@ -53,6 +53,10 @@ class Frames {
   ElementListWidget& list(const std::string& diagramId) { return *lists_.at(diagramId); }
   ElementListWidget& list(std::size_t index) { return list(diagram(index)->id()); }
 
+  void flushLayout() {
+    for (auto& [id, list] : lists_) list->flushLayout();
+  }
+
   void sync() {
     for (const DiagramPtr& diagram : *canvas().state()->diagrams()) {
       auto& list = lists_[diagram->id()];
