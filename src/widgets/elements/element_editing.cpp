@@ -75,10 +75,8 @@ void ElementEditing::onElementChanged(const ElementPtr& previous) {
   if (!element) return;
   if (isEditing_) {
     // The list handed this place another block: the edit ends, and its text goes
-    // into the block it was opened on.
-    if (!isClosing_ && element->id() != editedElementId_) {
-      QMetaObject::invokeMethod(&guard_, [this] { submitText(true); }, Qt::QueuedConnection);
-    }
+    // into the block it was opened on (the views it changes build in this phase).
+    if (!isClosing_ && element->id() != editedElementId_) submitText(true);
     return;
   }
   if (!previous || previous->text() != element->text()) {
