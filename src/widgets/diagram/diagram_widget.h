@@ -27,6 +27,7 @@ class ProviderScope;
 class Transformation;
 class DiagramWidgetState;
 class ElementListWidget;
+struct ElementListConfig;
 
 struct DiagramWidget {
   DiagramPtr diagram;
@@ -134,6 +135,7 @@ class DiagramWidgetState : public LayoutItem {
 
  private:
   TitleBar titleBarConfig();
+  ElementListConfig listConfig() const;
   void placeOnCanvas();
   void readUiState();
 

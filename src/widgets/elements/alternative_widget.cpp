@@ -1,7 +1,5 @@
 #include "widgets/elements/alternative_widget.h"
 
-#include "models/lookup.h"
-#include "providers/canvas_provider.h"
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
@@ -330,6 +328,7 @@ void AlternativeWidgetState::buildParts() {
 
 void AlternativeWidgetState::setConfig(const AlternativeWidget& config) {
   const bool newElement = !configured_ || config.element != config_.element;
+  if (configured_ && config.depth == 0 && config.diagramWidth != config_.diagramWidth) markNeedsLayout();
   config_ = config;
   configured_ = true;
   if (!config_.element) return;
@@ -423,10 +422,8 @@ QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) 
   std::optional<double> avail;
   if (constraints.hasBoundedWidth() && constraints.maxWidth > kNarrow) {
     avail = constraints.maxWidth;
-  } else if (config_.depth == 0) {
-    const DiagramPtr diagram = findDiagram(scope_.read(canvasProvider).state()->diagrams(), config_.diagramId);
-    const double diagramWidth = diagram ? diagram->width() : 0;
-    if (diagramWidth > kNarrow) avail = diagramWidth;
+  } else if (config_.depth == 0 && config_.diagramWidth > kNarrow) {
+    avail = config_.diagramWidth;
   }
   const double defaultSplit = avail ? *avail / 2 : minTrue_;
   const std::optional<double> custom = customWidth();

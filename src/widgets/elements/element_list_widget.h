@@ -32,6 +32,7 @@ struct ElementListConfig {
   bool isBranchList = false;                 // a branch of an alternative
   std::function<void()> onZoneHover = {};    // handed to every drop zone of the list
   std::function<void()> onZoneLeave = {};
+  double diagramWidth = 0;                   // the diagram's width, for a top-level list
 };
 
 class ElementListWidget : public LayoutItem {

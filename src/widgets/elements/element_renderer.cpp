@@ -29,7 +29,7 @@ ElementRendererState::~ElementRendererState() {
 
 void ElementRendererState::setConfig(const ElementRenderer& config) {
   if (config.element == config_.element && config.diagramId == config_.diagramId &&
-      config.depth == config_.depth && view_) {
+      config.depth == config_.depth && config.diagramWidth == config_.diagramWidth && view_) {
     return;
   }
   const ElementPtr previous = config_.element;
@@ -83,7 +83,8 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
   }
   editor_ = editor;
   if (viewKind_ != ViewKind::editor && viewKind_ != ViewKind::none) {
-    static_cast<BlockView*>(view_)->showBlock({config_.element, config_.diagramId, config_.depth, editor});
+    static_cast<BlockView*>(view_)->showBlock(
+        {config_.element, config_.diagramId, config_.depth, editor, config_.diagramWidth});
   }
 }
 

@@ -20,6 +20,7 @@ struct ElementRenderer {
   ElementPtr element;
   std::string diagramId;
   int depth = 0;  // depth of the list that holds the block
+  double diagramWidth = 0;  // the diagram's width (top-level blocks only)
 };
 
 class ElementRendererState : public PassThroughLayout {

@@ -147,6 +147,17 @@ TEST_F(Alternatives, CustomWidthOutsideTheMarginsCentresTheApexButClampsTheBranc
   }
 }
 
+// Without a width of its own a top-level alternative spans the diagram, and
+// follows the diagram's width.
+TEST_F(Alternatives, WithoutAWidthOfItsOwnATopLevelAlternativeTakesTheDiagrams) {
+  for (const double width : {300.0, 420.0}) {
+    AlternativeWidgetState& alt = show(alternative("wenn", {}, {}), width);
+    alt.layout(BoxConstraints());
+    EXPECT_EQ(alt.totalWidth(), width);
+    EXPECT_EQ(alt.apexX(), width / 2);
+  }
+}
+
 TEST_F(Alternatives, BranchesStartUnderTheHeaderAndEndOnOneLine) {
   AlternativeWidgetState& alt = show(alternative("wenn", instructions(2), instructions(5)));
   EXPECT_EQ(alt.headerHeight(), 42);

@@ -61,7 +61,9 @@ class Frames {
     for (const DiagramPtr& diagram : *canvas().state()->diagrams()) {
       auto& list = lists_[diagram->id()];
       if (!list) list = std::make_unique<ElementListWidget>(scope_);
-      list->setConfig({diagram->children(), diagram->id()});
+      ElementListConfig config{diagram->children(), diagram->id()};
+      config.diagramWidth = diagram->width();
+      list->setConfig(std::move(config));
       list->layout(BoxConstraints::tightForWidth(diagram->width()));
     }
   }
