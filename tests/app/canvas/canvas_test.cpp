@@ -436,6 +436,8 @@ TEST_F(DrawingOrderTest, FramesFollowTheDocument) {
   const std::string gone = diagrams()[0]->id();
   ASSERT_NE(canvas->frame(gone), nullptr);
   document().deleteDiagram(gone);
+  // Not inside the publish: the frame goes when the scene builds.
+  EXPECT_NE(canvas->frame(gone), nullptr);
   settle();
   EXPECT_EQ(canvas->frame(gone), nullptr);
   EXPECT_EQ(DiagramRenderRegistry::instance().get(gone), nullptr);

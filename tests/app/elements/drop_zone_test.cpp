@@ -188,6 +188,18 @@ TEST_F(DropZones, PasteModeZoneHoversAndPastesOnAClick) {
   EXPECT_FALSE(ui().state()->isPasteMode());
 }
 
+// A list in a scene builds in the scene's build phase, never inside the
+// publish: a zone that hands on a tap is still there when the tap returns.
+TEST_F(DropZones, ListsInASceneBuildAfterThePublishNotInsideIt) {
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
+  ElementListWidget& list = frames.list(0);
+  ui().enterPasteMode();
+  EXPECT_FALSE(list.showsZones());
+  list.flushLayout();
+  EXPECT_TRUE(list.showsZones());
+}
+
 TEST_F(DropZones, AZoneThatAppearsUnderAStillPointerIsHovered) {
   clipboard().copy(blocksOf(0)->at(0), frames.diagram(0)->id());
   ShownScene window(frames.list(0));
