@@ -1,5 +1,7 @@
 #include "providers/element_tree_ops.h"
 
+#include "models/block_widths.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <utility>
@@ -44,10 +46,6 @@ ElementList updateWhere(const ElementList& list, const std::string& id, const Ch
     return rebuildLists(element,
                         [&](const ElementList& inner) { return updateWhere(inner, id, change); });
   });
-}
-
-bool isLoop(KorviElementType type) {
-  return type == KorviElementType::loopWhile || type == KorviElementType::loopDoWhile;
 }
 
 // Calls `visit` for every non-empty word of `text`; lines break at "\n", words at " ".
@@ -159,21 +157,20 @@ std::optional<int> deepestLevelOf(const ElementList& list, const std::string& id
 }
 
 double minContentWidth(const ElementList& list, const WordMeasurer& measureWord) {
-  double width = 80;
-  for (const auto& element : *list) {
-    if (measureWord) {
-      forEachWord(element->text(), [&](std::string_view word) {
-        width = std::max(width, measureWord(word) + 16 + 2 + 4);
-      });
+  // The widest word of a block's text plus its padding and borders.
+  struct WidestWord : PlainBlocks {
+    const WordMeasurer& measureWord;
+    double leaf(const KorviElement& element) const {
+      double width = 0;
+      if (measureWord) {
+        forEachWord(element.text(), [&](std::string_view word) {
+          width = std::max(width, measureWord(word) + 16 + 2 + 4);
+        });
+      }
+      return width;
     }
-    if (element->type() == KorviElementType::alternative) {
-      width = std::max(width, minContentWidth(element->trueBranch(), measureWord) +
-                                  minContentWidth(element->falseBranch(), measureWord));
-    } else if (isLoop(element->type())) {
-      width = std::max(width, minContentWidth(element->children(), measureWord) + 18);
-    }
-  }
-  return width;
+  } measure{{}, measureWord};
+  return listWidth(list, WidthRules{80, 80, 18}, measure);
 }
 
 double defaultDiagramWidth(const ViewMetrics& viewMetrics) {

@@ -1,5 +1,7 @@
 #include "widgets/elements/alternative_widget.h"
 
+#include "models/block_widths.h"
+
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
@@ -53,28 +55,15 @@ double longestWordWidth(const std::string& text, double textScale, double device
 }
 
 double measureMinWidth(const ElementList& blocks, double textScale, double devicePixelRatio) {
-  if (!blocks || blocks->empty()) return kEmptyListWidth;
-  static const std::string dashes = "---";
-  double result = 0;
-  for (const ElementPtr& block : *blocks) {
-    double need =
-        longestWordWidth(block->text().empty() ? dashes : block->text(), textScale, devicePixelRatio) + kTextSides;
-    switch (block->type()) {
-      case KorviElementType::alternative:
-        need = std::max(need, measureMinWidth(block->trueBranch(), textScale, devicePixelRatio) +
-                                  measureMinWidth(block->falseBranch(), textScale, devicePixelRatio));
-        break;
-      case KorviElementType::loopWhile:
-      case KorviElementType::loopDoWhile:
-        need = std::max(need, measureMinWidth(block->children(), textScale, devicePixelRatio) + kLoopStrip);
-        break;
-      case KorviElementType::instruction:
-      case KorviElementType::functionCall:
-        break;
+  struct LongestWord : PlainBlocks {
+    double textScale, devicePixelRatio;
+    double leaf(const KorviElement& element) const {
+      static const std::string dashes = "---";
+      const std::string& text = element.text().empty() ? dashes : element.text();
+      return longestWordWidth(text, textScale, devicePixelRatio) + kTextSides;
     }
-    result = std::max(result, need);
-  }
-  return result;
+  } measure{{}, textScale, devicePixelRatio};
+  return listWidth(blocks, kBlockWidthRules, measure);
 }
 
 // ---- Parts of the alternative view --------------------------------------

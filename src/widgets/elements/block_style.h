@@ -3,6 +3,7 @@
 // Drawing values shared by every block view. They are part of the exported
 // picture, and the dark colour scheme does not change them.
 
+#include "models/block_widths.h"
 #include "theme/block_palette.h"
 #include "toolkit/text.h"
 
@@ -39,6 +40,8 @@ inline constexpr double kLoopStrip = 18.0;
 // text (padding, borders and a little air).
 inline constexpr double kEmptyListWidth = 40.0;
 inline constexpr double kTextSides = 22.0;
+// How the views' width measures walk a block tree (see models/block_widths.h).
+inline constexpr WidthRules kBlockWidthRules{kEmptyListWidth, 0.0, kLoopStrip};
 // Lists at this depth and deeper are not shown inside loops and alternatives.
 inline constexpr int kMaxShownDepth = 5;
 

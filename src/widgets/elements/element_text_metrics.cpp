@@ -30,68 +30,40 @@ double maxLineWidth(const std::string& text, double textScale, double devicePixe
 
 namespace {
 
-struct Measured {
-  double width;
-  bool holdsTyped;
+// The widest line of each text; with `typed`, the typed block counts with the
+// typed text, and blocks without it are kept in `settled` once measured.
+struct WidestLine {
+  double textScale;
+  double devicePixelRatio;
+  const TextOverride* typed;
+  int typedSeen = 0;  // how often the walk has met the typed block
+
+  double leaf(const KorviElement& element) {
+    static const std::string kDashes("---");
+    const bool isTyped = typed && element.id() == typed->id;
+    if (isTyped) ++typedSeen;
+    const std::string& own = isTyped ? typed->text : element.text();
+    return maxLineWidth(own.empty() ? kDashes : own, textScale, devicePixelRatio) + kTextSides;
+  }
+
+  template <class F>
+  double block(const ElementPtr& element, F measure) {
+    SettledWidths* settled = typed ? typed->settled : nullptr;
+    if (!settled) return measure();
+    if (auto known = settled->find(element.get()); known != settled->end()) return known->second.second;
+    const int seenBefore = typedSeen;
+    const double width = measure();
+    if (typedSeen == seenBefore) settled->emplace(element.get(), std::make_pair(element, width));
+    return width;
+  }
 };
-
-Measured measureList(const ElementList& elements, double textScale, double devicePixelRatio,
-                     const TextOverride* typed);
-
-Measured measureBlock(const ElementPtr& element, double textScale, double devicePixelRatio,
-                      const TextOverride* typed) {
-  static const std::string kDashes("---");
-  const bool isTyped = typed && element->id() == typed->id;
-  const std::string& own = isTyped ? typed->text : element->text();
-  const std::string& text = own.empty() ? kDashes : own;
-  Measured result{maxLineWidth(text, textScale, devicePixelRatio) + kTextSides, isTyped};
-  const auto widenTo = [&result](Measured inner, double extra) {
-    result.width = std::max(result.width, inner.width + extra);
-    result.holdsTyped = result.holdsTyped || inner.holdsTyped;
-  };
-  switch (element->type()) {
-    case KorviElementType::alternative: {
-      const Measured yes = measureList(element->trueBranch(), textScale, devicePixelRatio, typed);
-      const Measured no = measureList(element->falseBranch(), textScale, devicePixelRatio, typed);
-      widenTo({yes.width + no.width, yes.holdsTyped || no.holdsTyped}, 0);
-      break;
-    }
-    case KorviElementType::loopWhile:
-    case KorviElementType::loopDoWhile:
-      widenTo(measureList(element->children(), textScale, devicePixelRatio, typed), kLoopStrip);
-      break;
-    case KorviElementType::instruction:
-    case KorviElementType::functionCall:
-      break;
-  }
-  return result;
-}
-
-Measured measureList(const ElementList& elements, double textScale, double devicePixelRatio,
-                     const TextOverride* typed) {
-  if (!elements || elements->empty()) return {kEmptyListWidth, false};
-  Measured result{0.0, false};
-  SettledWidths* settled = typed ? typed->settled : nullptr;
-  for (const ElementPtr& element : *elements) {
-    Measured block{0.0, false};
-    if (const auto known = settled ? settled->find(element.get()) : SettledWidths::iterator();
-        settled && known != settled->end()) {
-      block.width = known->second.second;
-    } else {
-      block = measureBlock(element, textScale, devicePixelRatio, typed);
-      if (settled && !block.holdsTyped) settled->emplace(element.get(), std::make_pair(element, block.width));
-    }
-    result.width = std::max(result.width, block.width);
-    result.holdsTyped = result.holdsTyped || block.holdsTyped;
-  }
-  return result;
-}
 
 }  // namespace
 
 double measureNoWrap(const ElementList& elements, double textScale, double devicePixelRatio,
                      const TextOverride* typed) {
-  return measureList(elements, textScale, devicePixelRatio, typed).width;
+  WidestLine measure{textScale, devicePixelRatio, typed};
+  return listWidth(elements, kBlockWidthRules, measure);
 }
 
 ElementList substituteElementText(const ElementList& elements, const std::string& id,
