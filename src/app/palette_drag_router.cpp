@@ -19,11 +19,8 @@ PaletteDragTarget paletteDragRouter(KorviCanvasState* canvas) {
       if (!canvas->viewport()->rect().contains(local)) return nullptr;
       return DropZoneState::paletteTargetAt(*canvas->scene(), canvas->mapToScene(local));
     }
-    // Lists rebuild while the drag runs; a zone that went is not told anything.
     void leaveHovered(DropZoneState* next) {
-      if (hovered && hovered != next &&
-          canvas->scene()->items().contains(static_cast<QGraphicsItem*>(hovered)))
-        hovered->paletteDragLeave();
+      if (hovered && hovered != next) hovered->paletteDragLeave();
       hovered = next;
     }
   };
@@ -33,7 +30,10 @@ PaletteDragTarget paletteDragRouter(KorviCanvasState* canvas) {
     QPoint local;
     DropZoneState* zone = router->zoneAt(global, &local);
     router->leaveHovered(zone);
-    if (zone) zone->paletteDragMove();
+    // Lists rebuild while the drag runs: a zone that goes says so.
+    if (zone) zone->paletteDragMove([weak = std::weak_ptr<Router>(router)] {
+      if (auto r = weak.lock()) r->hovered = nullptr;
+    });
     if (router->canvas->viewport()->rect().contains(local))
       router->canvas->onPaletteDragMove(local);
   };

@@ -1,5 +1,7 @@
 #include "services/export_service.h"
 
+#include "toolkit/build_phase.h"
+
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QDebug>
@@ -76,7 +78,7 @@ class SubtreePainter {
   SubtreePainter(QGraphicsItem* root, double pixelRatio)
       : root_(root), base_(QTransform::fromScale(pixelRatio, pixelRatio)),
         rootOpacity_(root->effectiveOpacity()) {
-    LayoutItem::flushLayout();
+    BuildPhase::flush(root->scene());
     const QSizeF size = ExportService::itemSize(root);
     const int width = static_cast<int>(std::ceil(size.width() * pixelRatio));
     const int height = static_cast<int>(std::ceil(size.height() * pixelRatio));

@@ -1,62 +1,21 @@
 #include "toolkit/layout_item.h"
 
+#include "toolkit/build_phase.h"
+
+#include <QGraphicsScene>
+
 #include <utility>
 #include <vector>
 
-#include <QCoreApplication>
-#include <QGraphicsScene>
-
-#include <set>
-
 namespace korvi {
-namespace {
-
-// Roots waiting for a pass; a single queued call runs them all.
-struct PendingRoots {
-  std::set<LayoutItem*> roots;
-  bool posted = false;
-};
-
-PendingRoots& pending() {
-  static PendingRoots state;
-  return state;
-}
-
-// Runs pending passes just before a scene handles its queued update work
-// (which collects what to repaint) and before any window update request, so
-// no frame paints a tree whose layout is pending.
-class BeforePaint : public QObject {
- public:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (pending().roots.empty()) return false;
-    const QEvent::Type type = event->type();
-    if ((type == QEvent::MetaCall && qobject_cast<QGraphicsScene*>(watched)) ||
-        type == QEvent::UpdateRequest) {
-      LayoutItem::flushLayout();
-    }
-    return false;
-  }
-};
-
-void postFlush() {
-  auto& p = pending();
-  if (p.posted || !QCoreApplication::instance()) return;
-  static BeforePaint* hook = nullptr;
-  if (!hook) {
-    hook = new BeforePaint;
-    hook->setParent(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(hook);
-  }
-  p.posted = true;
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [] { LayoutItem::flushLayout(); },
-                            Qt::QueuedConnection);
-}
-
-}  // namespace
 
 LayoutItem::LayoutItem(QGraphicsItem* parent) : QGraphicsItem(parent) {}
 
-LayoutItem::~LayoutItem() { pending().roots.erase(this); }
+LayoutItem::~LayoutItem() {
+  if (needsBuild_ || rootQueued_) {
+    if (BuildPhase* phase = BuildPhase::find(scene())) phase->forget(this);
+  }
+}
 
 double LayoutItem::cachedIntrinsic(Intrinsic kind, double extent) const {
   auto& cache = intrinsicCache_[kind];
@@ -132,33 +91,73 @@ void LayoutItem::propagateNeedsLayout() {
     parent->propagateNeedsLayout();
     return;
   }
-  if (rootConstraints_) {
-    pending().roots.insert(this);
-    postFlush();
+  if (rootConstraints_) scheduleRootPass();
+}
+
+void LayoutItem::scheduleRootPass() {
+  if (rootQueued_) return;
+  if (QGraphicsScene* s = scene()) {
+    rootQueued_ = true;
+    BuildPhase::of(*s).scheduleLayout(this);
   }
+}
+
+void LayoutItem::scheduleBuild() {
+  if (QGraphicsScene* s = scene()) BuildPhase::of(*s).scheduleBuild(this);
 }
 
 void LayoutItem::setRootConstraints(const BoxConstraints& constraints) {
   rootConstraints_ = constraints;
-  if (needsLayout_ || constraints_ != constraints) {
-    pending().roots.insert(this);
-    postFlush();
-  }
+  if (needsLayout_ || constraints_ != constraints) scheduleRootPass();
+}
+
+bool LayoutItem::runRootPass() {
+  rootQueued_ = false;
+  if (!rootConstraints_ || layoutParent()) return false;
+  const bool dirty = needsLayout_ || constraints_ != rootConstraints_;
+  layout(*rootConstraints_);
+  return dirty;
 }
 
 void LayoutItem::flushLayout() {
-  auto& p = pending();
-  p.posted = false;
-  // Passes may mark other roots; keep going until none is left.
-  while (!p.roots.empty()) {
-    LayoutItem* root = *p.roots.begin();
-    p.roots.erase(p.roots.begin());
-    if (root->rootConstraints_ && !root->layoutParent()) root->layout(*root->rootConstraints_);
+  if (QGraphicsScene* s = scene()) {
+    BuildPhase::of(*s).flush();
+    return;
   }
+  if (needsBuild_) build();
+  LayoutItem* root = this;
+  while (LayoutItem* parent = root->layoutParent()) root = parent;
+  root->runRootPass();
+}
+
+void LayoutItem::markNeedsBuild() {
+  if (needsBuild_) return;
+  needsBuild_ = true;
+  // No scene, no phase to wait for.
+  if (!scene()) {
+    build();
+    return;
+  }
+  scheduleBuild();
+}
+
+void LayoutItem::build() {
+  needsBuild_ = false;
+  performBuild();
 }
 
 QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value) {
   if (change == ItemChildAddedChange || change == ItemChildRemovedChange) markNeedsLayout();
+  // What waits in one scene's phase moves to the next scene's.
+  if (change == ItemSceneChange && (needsBuild_ || rootQueued_)) {
+    if (BuildPhase* phase = BuildPhase::find(scene())) phase->forget(this);
+    rootQueued_ = false;
+  }
+  if (change == ItemSceneHasChanged && scene()) {
+    if (rootConstraints_ && !layoutParent() && (needsLayout_ || constraints_ != rootConstraints_)) {
+      scheduleRootPass();
+    }
+  }
   return QGraphicsItem::itemChange(change, value);
 }
 

@@ -13,12 +13,14 @@
 // - Adding or removing a child marks the item (itemChange); subclasses that
 //   override itemChange() call LayoutItem::itemChange().
 // - A root (an item without LayoutItem ancestor) that was given constraints with
-//   setRootConstraints() is laid out again automatically, before the next
-//   paint: an application event filter runs the pending passes just before a
-//   QGraphicsScene handles its queued update work (where it collects what to
-//   repaint) and before any window's UpdateRequest; a queued call runs them
-//   too when nothing paints. flushLayout() runs pending passes at once (tests,
+//   setRootConstraints() is laid out again by its scene's BuildPhase: before
+//   the scene's view paints, or on one posted call when nothing paints.
+//   flushLayout() runs the scene's pending builds and passes at once (tests,
 //   capture).
+// - markNeedsBuild(): the item's input changed (a state it listens to); its
+//   performBuild() runs in the scene's build phase, before the layout passes
+//   (at once for an item in no scene). A parent that hands an item new input
+//   calls build() at once instead.
 // - A pass repaints the item when the item itself was marked, its constraints
 //   or size changed, or a child moved or changed size; an ancestor passed
 //   through only because a descendant was marked stays as it is on screen.
@@ -53,7 +55,16 @@ class LayoutItem : public QGraphicsItem {
   void markNeedsPaint() { update(); }
 
   void setRootConstraints(const BoxConstraints& constraints);
-  static void flushLayout();
+  // Runs the pending builds and passes of the item's scene now; an item in no
+  // scene lays out its root.
+  void flushLayout();
+
+  bool needsBuild() const { return needsBuild_; }
+  void markNeedsBuild();
+  // Builds now (the mark, if any, is spent).
+  void build();
+  // The build phase's pass over a root: true when it laid anything out.
+  bool runRootPass();
 
   void setNeverHitTarget(bool never);
   bool isNeverHitTarget() const { return neverHitTarget_; }
@@ -70,6 +81,8 @@ class LayoutItem : public QGraphicsItem {
   // Lays out and places the children; returns the wanted size, which layout()
   // then constrains.
   virtual QSizeF performLayout(const BoxConstraints& constraints) = 0;
+  // Makes the children from the item's input; see markNeedsBuild().
+  virtual void performBuild() {}
   virtual double computeMinIntrinsicWidth(double height) const;
   virtual double computeMaxIntrinsicWidth(double height) const;
   virtual double computeMinIntrinsicHeight(double width) const;
@@ -80,6 +93,8 @@ class LayoutItem : public QGraphicsItem {
   enum Intrinsic { kMinWidth, kMaxWidth, kMinHeight, kMaxHeight, kIntrinsicCount };
   double cachedIntrinsic(Intrinsic kind, double extent) const;
   void propagateNeedsLayout();
+  void scheduleRootPass();
+  void scheduleBuild();
 
   QSizeF size_;
   std::optional<BoxConstraints> constraints_;
@@ -88,6 +103,8 @@ class LayoutItem : public QGraphicsItem {
   bool inLayout_ = false;
   bool markedItself_ = true;  // marked by its own change, not only by a descendant's
   bool neverHitTarget_ = false;
+  bool needsBuild_ = false;
+  bool rootQueued_ = false;  // waits in its scene's build phase
   mutable std::map<double, double> intrinsicCache_[kIntrinsicCount];
 };
 

@@ -3,6 +3,7 @@
 // "layouts" counter reports the frame layout passes per iteration (expected 0).
 #include "providers/canvas_provider.h"
 #include "providers/ui_state_provider.h"
+#include "toolkit/build_phase.h"
 #include "toolkit/layout_item.h"
 #include "toolkit/text.h"
 #include "toolkit/transformation.h"
@@ -47,14 +48,13 @@ struct CanvasScene {
     p.postToUi = [](std::function<void()> work) { work(); };
     return p;
   }
+  // Root passes of the canvas scene: a pan or zoom must run none.
   int layoutPasses() const {
-    int passes = 0;
-    for (auto* frame : canvas->framesInDrawingOrder()) passes += frame->layoutPasses();
-    return passes;
+    return static_cast<int>(BuildPhase::of(*canvas->scene()).rootPasses());
   }
   // Paints the viewport as a frame would, into an image of the view's size.
   void repaint() {
-    LayoutItem::flushLayout();
+    canvas->flush();
     canvas->viewport()->render(&frame);
   }
 

@@ -33,6 +33,7 @@
 #include "services/diagram_render_registry.h"
 #include "services/export_service.h"
 #include "services/json_service.h"
+#include "toolkit/build_phase.h"
 #include "toolkit/layout_item.h"
 #include "toolkit/text.h"
 
@@ -154,7 +155,7 @@ void measurePdfExport(benchmark::State& state, const std::vector<DiagramPtr>& di
 void BM_PngCapture999Blocks(benchmark::State& state) {
   Canvas canvas;
   canvas.add("big", 999, {0, 0});
-  LayoutItem::flushLayout();
+  BuildPhase::flush(&canvas.scene);
   qint64 bytes = 0;
   for (auto _ : state) {
     bool done = false;
@@ -192,7 +193,7 @@ void BM_PdfExport200Diagrams(benchmark::State& state) {
     diagrams.push_back(DiagramModel::create(Point{at.x(), at.y()}, i, kDiagramWidth,
                                             DiagramOptions{.id = id, .title = "Diagramm"}));
   }
-  LayoutItem::flushLayout();
+  BuildPhase::flush(&canvas.scene);
   measurePdfExport(state, diagrams);
 }
 BENCHMARK(BM_PdfExport200Diagrams)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -217,7 +218,7 @@ struct RealCanvas {
   CanvasNotifier& document() { return scope.read(canvasProvider); }
   void settle() {
     for (int i = 0; i < 3; ++i) {
-      LayoutItem::flushLayout();
+      canvas.flush();
       QCoreApplication::processEvents();
     }
   }

@@ -129,7 +129,7 @@ struct Window {
   DiagramPtr diagram(std::size_t i) { return document().state()->diagrams()->at(i); }
   // Lays out what changed and paints the view into its backing store, as a frame does.
   void frame() {
-    LayoutItem::flushLayout();
+    canvas->flush();
     canvas->viewport()->repaint();
   }
   void settle() {

@@ -15,7 +15,6 @@ UnboundedStack::UnboundedStack(QGraphicsItem* parent) : LayoutItem(parent) {
 }
 
 QSizeF UnboundedStack::performLayout(const BoxConstraints&) {
-  ++layoutPasses_;
   // Frames place themselves at their canvas positions and size themselves.
   const auto loose = BoxConstraints::loose(QSizeF(kCanvasExtent, kCanvasExtent));
   for (QGraphicsItem* child : childItems()) {
@@ -27,6 +26,10 @@ QSizeF UnboundedStack::performLayout(const BoxConstraints&) {
 CanvasBox::CanvasBox() : stack_(new UnboundedStack(this)) {
   setNeverHitTarget(true);
   setFlag(ItemHasNoContents);
+}
+
+void CanvasBox::performBuild() {
+  if (builder_) builder_();
 }
 
 QSizeF CanvasBox::performLayout(const BoxConstraints& constraints) {

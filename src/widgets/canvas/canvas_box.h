@@ -10,6 +10,9 @@
 
 #include <QSizeF>
 
+#include <functional>
+#include <utility>
+
 class QPainter;
 
 namespace korvi {
@@ -21,25 +24,25 @@ inline constexpr double kCanvasExtent = 12000;
 class UnboundedStack : public LayoutItem {
  public:
   explicit UnboundedStack(QGraphicsItem* parent = nullptr);
-  int layoutPasses() const { return layoutPasses_; }
 
  protected:
   QSizeF performLayout(const BoxConstraints& constraints) override;
-
- private:
-  int layoutPasses_ = 0;
 };
 
 class CanvasBox : public LayoutItem {
  public:
   CanvasBox();
   UnboundedStack* stack() const { return stack_; }
+  // The canvas view's build: the frames from the document.
+  void setBuilder(std::function<void()> builder) { builder_ = std::move(builder); }
 
  protected:
   QSizeF performLayout(const BoxConstraints& constraints) override;
+  void performBuild() override;
 
  private:
   UnboundedStack* stack_;
+  std::function<void()> builder_;
 };
 
 // The dot grid of the visible area: a dot of radius 1 canvas unit every 20 units,

@@ -5,6 +5,7 @@
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/after_frame.h"
+#include "toolkit/build_phase.h"
 #include "toolkit/scene_view.h"
 #include "toolkit/transformation.h"
 #include "widgets/diagram/diagram_widget.h"
@@ -81,12 +82,13 @@ KorviCanvasState::KorviCanvasState(ProviderScope& scope, KorviCanvas config, QWi
   GestureRecognizer::setSceneRecognizer(&scene_, &gesture_,
                                         [this](QPointF scene) { return viewportTransform().map(scene); });
 
-  auto& canvas = scope_.read(canvasProvider);
-  rebuild(canvas.state());
-  canvasSubscription_ = canvas.listen([this](const CanvasStatePtr&, const CanvasStatePtr& state) {
-    rebuild(state);
-    keepSelection(state);
-  });
+  box_->setBuilder([this] { rebuild(); });
+  rebuild();
+  canvasSubscription_ =
+      scope_.read(canvasProvider).listen([this](const CanvasStatePtr&, const CanvasStatePtr& state) {
+        box_->markNeedsBuild();
+        keepSelection(state);
+      });
   AfterFrame::schedule(viewport(), [this] { selectFirstIfNoneSelected(); }, this);
 }
 
@@ -100,7 +102,8 @@ KorviCanvasState::~KorviCanvasState() {
 
 // --- document -> frames ------------------------------------------------------
 
-void KorviCanvasState::rebuild(const CanvasStatePtr& state) {
+void KorviCanvasState::rebuild() {
+  const CanvasStatePtr state = scope_.read(canvasProvider).state();
   std::map<std::string, std::vector<DiagramWidgetState*>> previous;
   previous.swap(frames_);
   UnboundedStack* stack = box_->stack();
@@ -332,6 +335,14 @@ void KorviCanvasState::tick() {
 }
 
 // --- painting and size ---------------------------------------------------------
+
+void KorviCanvasState::flush() { BuildPhase::of(scene_).flush(); }
+
+void KorviCanvasState::paintEvent(QPaintEvent* event) {
+  // What changed since the last frame is built and laid out before it paints.
+  flush();
+  QGraphicsView::paintEvent(event);
+}
 
 void KorviCanvasState::drawBackground(QPainter* painter, const QRectF&) {
   GridPainter{config_.transformation, QSizeF(viewport()->size())}.paint(painter);

@@ -82,6 +82,8 @@ class KorviCanvasState : public QGraphicsView {
   // Frames from the bottom of the drawing order to the top.
   std::vector<DiagramWidgetState*> framesInDrawingOrder() const;
   CanvasBox* canvasBox() const { return box_; }
+  // Runs the scene's pending builds and layout passes now (capture, tests).
+  void flush();
 
   // The effective smallest zoom scale: the boundary fills the view.
   double minimumScale() const;
@@ -90,6 +92,7 @@ class KorviCanvasState : public QGraphicsView {
   void zoomAbout(QPointF viewPosition, double factor);
 
  protected:
+  void paintEvent(QPaintEvent* event) override;
   void drawBackground(QPainter* painter, const QRectF& rect) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
@@ -100,7 +103,8 @@ class KorviCanvasState : public QGraphicsView {
   bool viewportEvent(QEvent* event) override;  // trackpad pinch zooms
 
  private:
-  void rebuild(const CanvasStatePtr& state);
+  // Frames for the canvas holder's current document.
+  void rebuild();
   void keepSelection(const CanvasStatePtr& state);
   void selectFirstIfNoneSelected();
   void onTap();

@@ -148,7 +148,7 @@ DiagramWidgetState::DiagramWidgetState(ProviderScope& scope, DiagramWidget confi
   body_ = new DiagramBody(*this, this);
   titleBar_ = new TitleBarState(scope_, titleBarConfig(), body_->content());
   elementList_ = new ElementListWidget(scope_, body_->content());
-  elementList_->setConfig({config_.diagram->children(), config_.diagram->id()});
+  elementList_->setConfig(listConfig());
   handle_ = new WidthHandle(*this, this);
   repaintKey_->attach(body_);
 
@@ -173,6 +173,12 @@ DiagramWidgetState::~DiagramWidgetState() {
   }
 }
 
+ElementListConfig DiagramWidgetState::listConfig() const {
+  ElementListConfig list{config_.diagram->children(), config_.diagram->id()};
+  list.diagramWidth = config_.diagram->width();
+  return list;
+}
+
 TitleBar DiagramWidgetState::titleBarConfig() {
   return TitleBar{config_.diagram, config_.transformation,
                   [this](QPointF step) { onDragUpdate(step); }, [this] { onDragEnd(); }};
@@ -191,8 +197,8 @@ void DiagramWidgetState::update(DiagramWidget config) {
   placeOnCanvas();
   if (previous == config_.diagram) return;
   titleBar_->update(titleBarConfig());
-  if (previous->children() != config_.diagram->children()) {
-    elementList_->setConfig({config_.diagram->children(), config_.diagram->id()});
+  if (previous->children() != config_.diagram->children() || previous->width() != config_.diagram->width()) {
+    elementList_->setConfig(listConfig());
   }
   if (previous->width() != config_.diagram->width()) markNeedsLayout();
 }
@@ -242,7 +248,6 @@ void DiagramWidgetState::onResizeUpdate(const DragDetails& drag) {
 }
 
 QSizeF DiagramWidgetState::performLayout(const BoxConstraints&) {
-  ++layoutPasses_;
   const double width = config_.diagram->width();
   const QSizeF body = body_->layout(BoxConstraints::tightForWidth(width));
   body_->setPos(0, 0);

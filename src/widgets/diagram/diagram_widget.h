@@ -27,6 +27,7 @@ class ProviderScope;
 class Transformation;
 class DiagramWidgetState;
 class ElementListWidget;
+struct ElementListConfig;
 
 struct DiagramWidget {
   DiagramPtr diagram;
@@ -128,13 +129,13 @@ class DiagramWidgetState : public LayoutItem {
   ProviderScope& scope() const { return scope_; }
 
   // Layout passes this frame has run, for checking that pan and zoom lay nothing out.
-  int layoutPasses() const { return layoutPasses_; }
 
  protected:
   QSizeF performLayout(const BoxConstraints& constraints) override;
 
  private:
   TitleBar titleBarConfig();
+  ElementListConfig listConfig() const;
   void placeOnCanvas();
   void readUiState();
 
@@ -146,7 +147,6 @@ class DiagramWidgetState : public LayoutItem {
   QPointF dragOffset_;
   bool selected_ = false;
   bool editingHere_ = false;
-  int layoutPasses_ = 0;
 
   DiagramBody* body_ = nullptr;
   WidthHandle* handle_ = nullptr;

@@ -1,7 +1,5 @@
 #include "widgets/elements/alternative_widget.h"
 
-#include "models/lookup.h"
-#include "providers/canvas_provider.h"
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_flag.h"
@@ -330,6 +328,7 @@ void AlternativeWidgetState::buildParts() {
 
 void AlternativeWidgetState::setConfig(const AlternativeWidget& config) {
   const bool newElement = !configured_ || config.element != config_.element;
+  if (configured_ && config.depth == 0 && config.diagramWidth != config_.diagramWidth) markNeedsLayout();
   config_ = config;
   configured_ = true;
   if (!config_.element) return;
@@ -408,13 +407,8 @@ void AlternativeWidgetState::updateSplitDrag(double dx) {
 void AlternativeWidgetState::endSplitDrag() {
   if (!dragTrueWidth_ || !config_.element) return;
   const double width = *std::exchange(dragTrueWidth_, std::nullopt);
-  const std::string diagramId = config_.diagramId;
-  const std::string elementId = config_.element->id();
-  ProviderScope& scope = scope_;
   applyCustomWidth();
-  // Publishing rebuilds the views with the stored width; nothing of this view
-  // is used after it.
-  scope.read(editorCommandsProvider).setAlternativeSplit(diagramId, elementId, width);
+  scope_.read(editorCommandsProvider).setAlternativeSplit(config_.diagramId, config_.element->id(), width);
 }
 
 QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) {
@@ -428,10 +422,8 @@ QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) 
   std::optional<double> avail;
   if (constraints.hasBoundedWidth() && constraints.maxWidth > kNarrow) {
     avail = constraints.maxWidth;
-  } else if (config_.depth == 0) {
-    const DiagramPtr diagram = findDiagram(scope_.read(canvasProvider).state()->diagrams(), config_.diagramId);
-    const double diagramWidth = diagram ? diagram->width() : 0;
-    if (diagramWidth > kNarrow) avail = diagramWidth;
+  } else if (config_.depth == 0 && config_.diagramWidth > kNarrow) {
+    avail = config_.diagramWidth;
   }
   const double defaultSplit = avail ? *avail / 2 : minTrue_;
   const std::optional<double> custom = customWidth();

@@ -36,6 +36,7 @@ struct AlternativeWidget {
   std::string diagramId;
   int depth = 0;
   LayoutItem* editor = nullptr;  // the condition's editor while it is edited
+  double diagramWidth = 0;       // the diagram's width, for a top-level alternative
 };
 
 class AltEditorBox;
@@ -48,7 +49,7 @@ class AlternativeWidgetState : public BlockView {
   ~AlternativeWidgetState() override;
 
   void showBlock(const BlockViewConfig& config) override {
-    setConfig({config.element, config.diagramId, config.depth, config.editor});
+    setConfig({config.element, config.diagramId, config.depth, config.editor, config.diagramWidth});
   }
   void setConfig(const AlternativeWidget& config);
   const AlternativeWidget& config() const { return config_; }

@@ -15,6 +15,7 @@ struct BlockViewConfig {
   std::string diagramId;
   int depth = 0;
   LayoutItem* editor = nullptr;
+  double diagramWidth = 0;  // the diagram's width (top-level blocks only)
 };
 
 class BlockView : public LayoutItem {

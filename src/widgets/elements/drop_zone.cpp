@@ -47,20 +47,13 @@ DropZoneState::DropZoneState(ProviderScope& scope, QGraphicsItem* parent)
   QObject::connect(&bandAlpha_, &AnimatedValue::valueChanged, [this](double) { markNeedsPaint(); });
   gestures_.attach(this);
   gestures_.onTap = [this](const PointerDetails&) {
-    if (!config_.isPasteMode || config_.isDraggingFromSidebar) return;
-    // The paste rebuilds the lists without zones; this zone must not go while
-    // the scene is still delivering its event.
-    ProviderScope* scope = &scope_;
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [scope, position = config_.insertPosition] {
-          scope->read(editorCommandsProvider).pasteBlock(position);
-        },
-        Qt::QueuedConnection);
+    if (config_.isPasteMode && !config_.isDraggingFromSidebar) paste();
   };
 }
 
-DropZoneState::~DropZoneState() = default;
+DropZoneState::~DropZoneState() {
+  if (onDragGone_) onDragGone_();
+}
 
 void DropZoneState::setConfig(DropZone config) {
   const bool first = !configured_;
@@ -136,8 +129,9 @@ DropZoneState* DropZoneState::paletteTargetAt(const QGraphicsScene& scene, QPoin
   return nullptr;
 }
 
-void DropZoneState::paletteDragMove() {
+void DropZoneState::paletteDragMove(std::function<void()> onGone) {
   if (!acceptsPaletteDrag()) return;
+  onDragGone_ = std::move(onGone);
   if (!dragOver_) {
     dragOver_ = true;
     retarget();
@@ -147,6 +141,7 @@ void DropZoneState::paletteDragMove() {
 }
 
 void DropZoneState::paletteDragLeave() {
+  onDragGone_ = nullptr;
   if (!acceptsPaletteDrag()) return;
   dragOver_ = false;
   retarget();
@@ -155,8 +150,6 @@ void DropZoneState::paletteDragLeave() {
 }
 
 bool DropZoneState::paletteDrop(KorviElementType type) {
-  // The canvas publishes synchronously and the lists rebuild, which may
-  // remove this zone: nothing of it is used after the call.
   return scope_.read(editorCommandsProvider).dropPaletteBlock(config_.insertPosition, type);
 }
 

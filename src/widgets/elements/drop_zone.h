@@ -40,8 +40,9 @@ class DropZoneState : public LayoutItem {
   static DropZoneState* paletteTargetAt(const QGraphicsScene& scene, QPointF scenePos);
 
   // The palette drag: a move over the zone, the drag leaving it, the drop.
+  // A zone that goes while the drag is over it calls `onGone`.
   bool acceptsPaletteDrag() const { return config_.isDraggingFromSidebar; }
-  void paletteDragMove();
+  void paletteDragMove(std::function<void()> onGone = {});
   void paletteDragLeave();
   // Inserts a new block of the kind with its default text; true when added.
   bool paletteDrop(KorviElementType type);
@@ -82,6 +83,7 @@ class DropZoneState : public LayoutItem {
   bool configured_ = false;
   bool hovered_ = false;      // pointer over the zone in paste mode
   bool dragOver_ = false;     // a palette drag over the zone
+  std::function<void()> onDragGone_;
   AnimationController pulse_;
   AnimatedValue bandHeight_;
   AnimatedValue bandAlpha_;

@@ -54,7 +54,6 @@ ElementEditing::~ElementEditing() {
 }
 
 void ElementEditing::dispose() {
-  *alive_ = false;
   uiSubscription_.cancel();
   if (editor_) editor_->detach();
 }
@@ -64,9 +63,7 @@ void ElementEditing::discardEditor() {
   if (!editor_) return;
   editor_->detach();
   releaseHostedEditor(editor_.get());
-  // The editor may be the one reporting the close that got here.
-  InlineEditorState* editor = editor_.release();
-  QMetaObject::invokeMethod(QCoreApplication::instance(), [editor] { delete editor; }, Qt::QueuedConnection);
+  editor_.reset();
 }
 
 void ElementEditing::handleMouse(QGraphicsSceneMouseEvent* event) { gestures_.handle(event); }
@@ -78,10 +75,8 @@ void ElementEditing::onElementChanged(const ElementPtr& previous) {
   if (!element) return;
   if (isEditing_) {
     // The list handed this place another block: the edit ends, and its text goes
-    // into the block it was opened on.
-    if (!isClosing_ && element->id() != editedElementId_) {
-      QMetaObject::invokeMethod(&guard_, [this] { submitText(true); }, Qt::QueuedConnection);
-    }
+    // into the block it was opened on (the views it changes build in this phase).
+    if (!isClosing_ && element->id() != editedElementId_) submitText(true);
     return;
   }
   if (!previous || previous->text() != element->text()) {
@@ -101,10 +96,10 @@ void ElementEditing::onUiState() {
       return;
     }
   }
-  rebuild();
+  view_.markNeedsBuild();
 }
 
-void ElementEditing::rebuild() {
+void ElementEditing::build() {
   if (isEditing_) {
     if (!editor_) editor_ = std::make_unique<InlineEditorState>();
     editor_->setConfig({&controller_, focusOnOpen_, selectAllOnOpen_, [this] { submit(); },
@@ -135,11 +130,7 @@ void ElementEditing::onTap(const PointerDetails& at) {
   if (inputMode_ != InputMode::idle) return;
   const ElementPtr element = view_.config().element;
   if (!element) return;
-  const std::shared_ptr<bool> alive = alive_;
-  if (scope_.read(editorCommandsProvider).endOtherBlockEdit(element->id(), releaseFocus(view_.scene())) &&
-      !*alive) {
-    return;
-  }
+  scope_.read(editorCommandsProvider).endOtherBlockEdit(element->id(), releaseFocus(view_.scene()));
   startEdit(at.fromMouse());
 }
 
@@ -147,13 +138,12 @@ void ElementEditing::startEdit(bool fromMouse) {
   const ElementPtr element = view_.config().element;
   if (!element) return;
   const std::string diagramId = view_.config().diagramId;
-  const std::shared_ptr<bool> alive = alive_;
+  // A new edit gets a new editor.
   if (editor_) {
     view_.buildElement(nullptr);
     discardEditor();
   }
   widthBeforeEdit_ = scope_.read(editorCommandsProvider).beginBlockEdit(diagramId, element->id());
-  if (!*alive) return;
   controller_.setText(QString::fromStdString(element->text()));
   isEditing_ = true;
   isClosing_ = false;
@@ -161,7 +151,7 @@ void ElementEditing::startEdit(bool fromMouse) {
   selectAllOnOpen_ = isSelectedWhole(*element);
   editedElementId_ = element->id();
   editedDiagramId_ = diagramId;
-  rebuild();
+  view_.markNeedsBuild();
 }
 
 void ElementEditing::submit() {
@@ -172,32 +162,20 @@ void ElementEditing::submitText(bool endEditing) {
   if (!isEditing_ || isClosing_) return;
   isClosing_ = true;
   widthBeforeEdit_.reset();
-  // Publishing may rebuild the lists around this view: only locals from here on
-  // until the view is known to be there still.
-  const std::shared_ptr<bool> alive = alive_;
-  ProviderScope& scope = scope_;
-  const std::string diagramId = editedDiagramId_;
-  const std::string elementId = editedElementId_;
-  const std::string text = controller_.text().toStdString();
   // Written as it is: an unchanged text is still an undo step.
-  scope.read(editorCommandsProvider).commitBlockText(diagramId, elementId, text, endEditing);
-  if (!*alive) return;
+  scope_.read(editorCommandsProvider)
+      .commitBlockText(editedDiagramId_, editedElementId_, controller_.text().toStdString(), endEditing);
   isEditing_ = false;
-  rebuild();
+  view_.markNeedsBuild();
   restoreFocus();
 }
 
 void ElementEditing::cancel() {
   if (!isEditing_ || isClosing_) return;
   isClosing_ = true;
-  const std::shared_ptr<bool> alive = alive_;
-  ProviderScope& scope = scope_;
-  const std::string diagramId = editedDiagramId_;
-  const std::optional<double> width = std::exchange(widthBeforeEdit_, std::nullopt);
-  scope.read(editorCommandsProvider).cancelBlockEdit(diagramId, width);
-  if (!*alive) return;
+  scope_.read(editorCommandsProvider).cancelBlockEdit(editedDiagramId_, std::exchange(widthBeforeEdit_, std::nullopt));
   isEditing_ = false;
-  rebuild();
+  view_.markNeedsBuild();
   restoreFocus();
 }
 
@@ -236,10 +214,7 @@ void ElementEditing::onTextChanged(const QString& text) {
 }
 
 ContextMenuOverlay* ElementEditing::showContextMenu(QPointF windowPosition) {
-  const std::string diagramId = view_.config().diagramId;
-  const std::shared_ptr<bool> alive = alive_;
-  scope_.read(editorCommandsProvider).selectAndRaise(diagramId);
-  if (!*alive) return nullptr;
+  scope_.read(editorCommandsProvider).selectAndRaise(view_.config().diagramId);
   QGraphicsView* view = shownView(view_.scene());
   if (!view) return nullptr;
 

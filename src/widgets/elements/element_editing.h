@@ -64,6 +64,8 @@ class ElementEditing {
   void restoreFocus();
   void onTextChanged(const QString& text);
   ContextMenuOverlay* showContextMenu(QPointF windowPosition);
+  // The view's build: the block view, with the editor while one is open.
+  void build();
 
  private:
   // The block and diagram the menu's items act on, as they are when an item is
@@ -74,7 +76,6 @@ class ElementEditing {
   };
 
   void onUiState();
-  void rebuild();
   void applyInputMode();
   void discardEditor();
 
@@ -97,7 +98,6 @@ class ElementEditing {
   InputMode inputMode_ = InputMode::idle;
   GestureRecognizer gestures_;
   std::shared_ptr<Target> target_ = std::make_shared<Target>();
-  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QObject guard_;  // after-frame work of this view goes with it
   Subscription uiSubscription_;
 };

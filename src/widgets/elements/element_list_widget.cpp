@@ -14,7 +14,7 @@ ElementListWidget::ElementListWidget(ProviderScope& scope, QGraphicsItem* parent
     : LayoutItem(parent), scope_(scope) {
   setNeverHitTarget(true);
   uiSubscription_ = scope_.read(uiStateProvider).listen([this](const UIStatePtr&, const UIStatePtr&) {
-    if (configured_) rebuild();
+    if (configured_) markNeedsBuild();
   });
 }
 
@@ -25,14 +25,18 @@ void ElementListWidget::setConfig(ElementListConfig config) {
                     config.diagramId == config_.diagramId && config.parentId == config_.parentId &&
                     config.branch == config_.branch && config.depth == config_.depth &&
                     config.isBranchList == config_.isBranchList;
+  const bool newWidth = config.diagramWidth != config_.diagramWidth;
   config_ = std::move(config);
   configured_ = true;
   if (!same) {
-    rebuild();
-  } else if (showZones_) {
-    // The hover callbacks may be new objects.
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      if (entries_[i].kind == EntryKind::zone) configureEntry(entries_[i], static_cast<int>(i));
+    build();
+    return;
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    // The hover callbacks may be new objects; the blocks hear a new diagram width.
+    const EntryKind kind = entries_[i].kind;
+    if ((kind == EntryKind::zone && showZones_) || (kind == EntryKind::block && newWidth)) {
+      configureEntry(entries_[i], static_cast<int>(i));
     }
   }
 }
@@ -56,7 +60,7 @@ void ElementListWidget::configureEntry(const Entry& entry, int slot) {
       const int index = showZones_ ? (slot - 1) / 2 : slot;
       static_cast<ElementRendererState*>(entry.item)
           ->setConfig({(*config_.elements)[static_cast<std::size_t>(index)], config_.diagramId,
-                       config_.depth});
+                       config_.depth, config_.diagramWidth});
       break;
     }
     case EntryKind::placeholder:
@@ -76,7 +80,7 @@ void ElementListWidget::configureEntry(const Entry& entry, int slot) {
   }
 }
 
-void ElementListWidget::rebuild() {
+void ElementListWidget::performBuild() {
   const UIStatePtr& ui = scope_.read(uiStateProvider).state();
   showZones_ = (ui->isPasteMode() || ui->isDraggingFromSidebar()) && ui->selectedDiagramId() &&
                *ui->selectedDiagramId() == config_.diagramId;

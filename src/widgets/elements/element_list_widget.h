@@ -32,6 +32,7 @@ struct ElementListConfig {
   bool isBranchList = false;                 // a branch of an alternative
   std::function<void()> onZoneHover = {};    // handed to every drop zone of the list
   std::function<void()> onZoneLeave = {};
+  double diagramWidth = 0;                   // the diagram's width, for a top-level list
 };
 
 class ElementListWidget : public LayoutItem {
@@ -66,9 +67,10 @@ class ElementListWidget : public LayoutItem {
   double computeMaxIntrinsicWidth(double height) const override;
   double computeMinIntrinsicHeight(double width) const override;
   double computeMaxIntrinsicHeight(double width) const override;
+  // The entries for the config and the UI state (zones or not).
+  void performBuild() override;
 
  private:
-  void rebuild();
   bool stretchesLast() const;
   LayoutItem* makeEntry(EntryKind kind);
   void configureEntry(const Entry& entry, int slot);

@@ -29,7 +29,7 @@ ElementRendererState::~ElementRendererState() {
 
 void ElementRendererState::setConfig(const ElementRenderer& config) {
   if (config.element == config_.element && config.diagramId == config_.diagramId &&
-      config.depth == config_.depth && view_) {
+      config.depth == config_.depth && config.diagramWidth == config_.diagramWidth && view_) {
     return;
   }
   const ElementPtr previous = config_.element;
@@ -83,13 +83,15 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
   }
   editor_ = editor;
   if (viewKind_ != ViewKind::editor && viewKind_ != ViewKind::none) {
-    static_cast<BlockView*>(view_)->showBlock({config_.element, config_.diagramId, config_.depth, editor});
+    static_cast<BlockView*>(view_)->showBlock(
+        {config_.element, config_.diagramId, config_.depth, editor, config_.diagramWidth});
   }
 }
 
+void ElementRendererState::performBuild() { editing_->build(); }
+
 void ElementRendererState::mousePressEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
 void ElementRendererState::mouseMoveEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
-// The release may end in a callback that destroys this view.
 void ElementRendererState::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) { editing_->handleMouse(event); }
 
 }  // namespace korvi

@@ -20,6 +20,7 @@ struct ElementRenderer {
   ElementPtr element;
   std::string diagramId;
   int depth = 0;  // depth of the list that holds the block
+  double diagramWidth = 0;  // the diagram's width (top-level blocks only)
 };
 
 class ElementRendererState : public PassThroughLayout {
@@ -41,6 +42,7 @@ class ElementRendererState : public PassThroughLayout {
 
  protected:
   LayoutItem* layoutChild() const override { return view_; }
+  void performBuild() override;
   void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
   void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;

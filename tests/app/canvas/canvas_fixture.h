@@ -10,6 +10,7 @@
 #include "toolkit/layout_item.h"
 #include "toolkit/text.h"
 #include "toolkit/transformation.h"
+#include "toolkit/build_phase.h"
 #include "widgets/canvas/korvi_canvas.h"
 #include "widgets/diagram/diagram_widget.h"
 #include "toolkit/context_menu.h"
@@ -54,10 +55,10 @@ class CanvasFixture : public ::testing::Test {
 
   // Lays out, paints one frame and runs what waited for it.
   void settle() {
-    LayoutItem::flushLayout();
+    canvas->flush();
     viewport()->repaint();
     QCoreApplication::processEvents();
-    LayoutItem::flushLayout();
+    canvas->flush();
   }
 
   void send(QWidget* widget, QEvent::Type type, QPointF position, Qt::MouseButton button,

@@ -3,6 +3,7 @@
 #include "canvas_fixture.h"
 
 #include "toolkit/animation.h"
+#include "toolkit/build_phase.h"
 
 #include <QNativeGestureEvent>
 #include <QPointingDevice>
@@ -324,17 +325,15 @@ TEST_F(CanvasPanZoomTest, PanAndZoomLayNothingOutAgain) {
   loadDiagrams(5);
   const auto frames = canvas->framesInDrawingOrder();
   ASSERT_EQ(frames.size(), 5u);
-  std::vector<int> passes;
-  for (auto* frame : frames) passes.push_back(frame->layoutPasses());
-  const int stackPasses = canvas->canvasBox()->stack()->layoutPasses();
+  const BuildPhase& phase = BuildPhase::of(*canvas->scene());
+  const std::size_t passes = phase.rootPasses();
 
   for (int i = 0; i < 5; ++i) {
     wheel(viewport(), QPointF(300 + 20 * i, 200), i % 2 ? 120 : -120);
     canvas->panBy(QPointF(-15, -10));
     settle();
   }
-  for (std::size_t i = 0; i < frames.size(); ++i) EXPECT_EQ(frames[i]->layoutPasses(), passes[i]);
-  EXPECT_EQ(canvas->canvasBox()->stack()->layoutPasses(), stackPasses);
+  EXPECT_EQ(phase.rootPasses(), passes);
 }
 
 using EdgeScrollTest = CanvasFixture;
@@ -410,9 +409,26 @@ TEST_F(DrawingOrderTest, EqualZIndexKeepsDocumentOrderAndFramesKeepTheirIdentity
   EXPECT_EQ(order.front()->diagram().id(), diagrams()[2]->id());
   auto* bottom = order.front();
   document().bringToFrontOnSelect(bottom->diagram().id());
+  settle();
   order = canvas->framesInDrawingOrder();
   EXPECT_EQ(order.back(), bottom);  // the same frame, now on top
   EXPECT_EQ(order.back()->diagram().zIndex(), 4);
+}
+
+// Whatever paints the canvas (a frame, or a capture of the view before the
+// event loop runs) finds the frames built for the newest document.
+TEST_F(DrawingOrderTest, APaintRightAfterAChangeShowsIt) {
+  loadDiagrams(2);
+  // Where the first frame stands; the other one may get the selection later.
+  const QRect first(0, 0, 460, viewport()->height());
+  const auto shot = [&] { return viewport()->grab().toImage().copy(first); };
+  const QImage before = shot();
+  document().deleteDiagram(diagrams()[0]->id());
+  const QImage immediate = shot();
+  settle();
+  const QImage settled = shot();
+  ASSERT_NE(before, settled);
+  EXPECT_EQ(immediate, settled);
 }
 
 TEST_F(DrawingOrderTest, FramesFollowTheDocument) {
@@ -420,6 +436,9 @@ TEST_F(DrawingOrderTest, FramesFollowTheDocument) {
   const std::string gone = diagrams()[0]->id();
   ASSERT_NE(canvas->frame(gone), nullptr);
   document().deleteDiagram(gone);
+  // Not inside the publish: the frame goes when the scene builds.
+  EXPECT_NE(canvas->frame(gone), nullptr);
+  settle();
   EXPECT_EQ(canvas->frame(gone), nullptr);
   EXPECT_EQ(DiagramRenderRegistry::instance().get(gone), nullptr);
   EXPECT_NE(DiagramRenderRegistry::instance().get(diagrams()[0]->id()), nullptr);

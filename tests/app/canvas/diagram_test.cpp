@@ -84,6 +84,7 @@ TEST_F(DiagramFrameTest, GripDragFollowsThePointerAndCommitsOneMoveOnRelease) {
 
 TEST_F(DiagramFrameTest, GripDragBeyondTheCanvasEndsAtTheClampedPosition) {
   drag(grip(), grip() + QPointF(-200, -200));
+  settle();
   EXPECT_EQ(only().position(), (Point{0, 0}));
   EXPECT_EQ(frameOf()->pos(), QPointF(0, 0));
 }
@@ -121,7 +122,7 @@ TEST_F(DiagramFrameTest, WidthHandleIsAsTallAsThePillWhileABlockOfThisDiagramIsE
   EXPECT_DOUBLE_EQ(strip->size().height(), frameOf()->body()->size().height());
   ui().setFocusedElement("block", only().id());
   ui().startEditingElement();
-  LayoutItem::flushLayout();
+  canvas->flush();
   EXPECT_DOUBLE_EQ(strip->size().height(), WidthHandle::kPillHeight);
   EXPECT_DOUBLE_EQ(strip->pos().y() + strip->size().height() / 2,
                    frameOf()->body()->size().height() / 2);
@@ -328,6 +329,7 @@ TEST_F(DiagramFrameTest, EachFrameRegistersAKeyThatReachesItsBody) {
   EXPECT_EQ(key->item(), frameOf()->body());
   const std::string id = only().id();
   document().deleteDiagram(id);
+  settle();
   EXPECT_EQ(key->item(), nullptr);
   EXPECT_EQ(DiagramRenderRegistry::instance().get(id), nullptr);
 }
@@ -336,7 +338,7 @@ TEST_F(DiagramFrameTest, EachFrameRegistersAKeyThatReachesItsBody) {
 class DiagramPixelTest : public DiagramFrameTest {
  protected:
   QImage renderBody() {
-    LayoutItem::flushLayout();
+    canvas->flush();
     DiagramBody* body = frameOf()->body();
     const QRectF source = body->sceneBoundingRect();
     QImage image(source.size().toSize(), QImage::Format_ARGB32);

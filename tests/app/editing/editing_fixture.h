@@ -13,6 +13,7 @@
 #include "providers/clipboard_provider.h"
 #include "providers/ui_state_provider.h"
 #include "state/provider.h"
+#include "toolkit/build_phase.h"
 #include "toolkit/layout_item.h"
 #include "toolkit/text.h"
 #include "widgets/elements/element_editing.h"
@@ -61,7 +62,7 @@ struct ViewInput {
   void settle() const {
     for (int i = 0; i < 3; ++i) {
       QCoreApplication::processEvents();
-      LayoutItem::flushLayout();
+      BuildPhase::flush(view->scene());
       view->viewport()->repaint();
       QCoreApplication::processEvents();
     }
@@ -126,7 +127,7 @@ class SceneTest : public ::testing::Test, protected ViewInput {
       list->setZValue(static_cast<double>(d->zIndex()));
       list->setRootConstraints(BoxConstraints::tightForWidth(d->width()));
     }
-    LayoutItem::flushLayout();
+    BuildPhase::flush(&scene);
   }
 
   ElementListWidget& list(std::size_t diagramIndex) { return *lists.at(diagram(diagramIndex)->id()); }

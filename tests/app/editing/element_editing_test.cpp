@@ -187,11 +187,13 @@ TEST_F(ElementEditingTest, TheUiStateMovingTheEditElsewhereCommitsAndLeavesTheFl
 TEST_F(ElementEditingTest, PasteModeTurnsTheBlocksPointerInputOff) {
   ui().selectDiagram(diagram(1)->id());  // zones show in the other diagram only
   ui().enterPasteMode();
+  BuildPhase::flush(&scene);
   EXPECT_EQ(editing(0, 0).inputMode(), Mode::pasteMode);
   click(blockView(0, 0), {10, 10});
   EXPECT_FALSE(editing(0, 0).isEditing());
   EXPECT_FALSE(uiState().isEditingElement());
   ui().exitPasteMode();
+  BuildPhase::flush(&scene);
   EXPECT_EQ(editing(0, 0).inputMode(), Mode::idle);
 }
 

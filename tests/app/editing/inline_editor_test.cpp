@@ -105,7 +105,7 @@ TEST_F(InlineEditorTest, TypingReportsEveryChangeAndTheHeightFollows) {
   key(Qt::Key_Return, Qt::ControlModifier);
   key(Qt::Key_Return, Qt::ControlModifier);
   type("c");
-  LayoutItem::flushLayout();
+  editor->flushLayout();
   // Three lines: the field measures like the block text.
   EXPECT_DOUBLE_EQ(editor->size().height(), 3 * lineMetricsFor(TextStyle::block()).height() + 11);
   EXPECT_DOUBLE_EQ(editor->minIntrinsicHeight(200), editor->naturalHeight(200));

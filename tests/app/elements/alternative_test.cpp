@@ -116,7 +116,7 @@ class Alternatives : public ::testing::Test {
     return *static_cast<AlternativeWidgetState*>(frames.list(0).blockView(0)->blockView());
   }
   void relayout() {
-    LayoutItem::flushLayout();
+    frames.flushLayout();
     frames.sync();
   }
   static QRectF geometry(const LayoutItem* item) { return {item->scenePos(), item->size()}; }
@@ -144,6 +144,17 @@ TEST_F(Alternatives, CustomWidthOutsideTheMarginsCentresTheApexButClampsTheBranc
     // The handle sits centred on the point where the diagonals meet.
     EXPECT_EQ(alt.splitHandle()->pos(), QPointF(c.apex - 8, alt.headerHeight() - 8));
     EXPECT_EQ(alt.splitHandle()->size(), QSizeF(16, 16));
+  }
+}
+
+// Without a width of its own a top-level alternative spans the diagram, and
+// follows the diagram's width.
+TEST_F(Alternatives, WithoutAWidthOfItsOwnATopLevelAlternativeTakesTheDiagrams) {
+  for (const double width : {300.0, 420.0}) {
+    AlternativeWidgetState& alt = show(alternative("wenn", {}, {}), width);
+    alt.layout(BoxConstraints());
+    EXPECT_EQ(alt.totalWidth(), width);
+    EXPECT_EQ(alt.apexX(), width / 2);
   }
 }
 

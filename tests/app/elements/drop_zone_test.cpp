@@ -46,7 +46,7 @@ TEST_F(DropZones, ShowBeforeAndAfterEveryBlockOfTheSelectedDiagramOnly) {
     EXPECT_EQ(list.zone(i)->config().insertPosition,
               (InsertPosition{frames.diagram(0)->id(), std::nullopt, InsertBranch::root, i}));
   }
-  LayoutItem::flushLayout();
+  list.flushLayout();
   list.layout(BoxConstraints::tightForWidth(300));
   EXPECT_EQ(list.size().height(), 4 * 12 + 3 * 30);
   EXPECT_FALSE(frames.list(1).showsZones());
@@ -188,6 +188,18 @@ TEST_F(DropZones, PasteModeZoneHoversAndPastesOnAClick) {
   EXPECT_FALSE(ui().state()->isPasteMode());
 }
 
+// A list in a scene builds in the scene's build phase, never inside the
+// publish: a zone that hands on a tap is still there when the tap returns.
+TEST_F(DropZones, ListsInASceneBuildAfterThePublishNotInsideIt) {
+  ShownScene window(frames.list(0));
+  ASSERT_TRUE(window.exposed());
+  ElementListWidget& list = frames.list(0);
+  ui().enterPasteMode();
+  EXPECT_FALSE(list.showsZones());
+  list.flushLayout();
+  EXPECT_TRUE(list.showsZones());
+}
+
 TEST_F(DropZones, AZoneThatAppearsUnderAStillPointerIsHovered) {
   clipboard().copy(blocksOf(0)->at(0), frames.diagram(0)->id());
   ShownScene window(frames.list(0));
@@ -197,6 +209,7 @@ TEST_F(DropZones, AZoneThatAppearsUnderAStillPointerIsHovered) {
   QCursor::setPos(window.viewport()->mapToGlobal(over));
   QCoreApplication::processEvents();
   ui().enterPasteMode();
+  frames.flushLayout();
   frames.sync();
   window.viewport()->repaint();
   QCoreApplication::processEvents();

@@ -53,11 +53,17 @@ class Frames {
   ElementListWidget& list(const std::string& diagramId) { return *lists_.at(diagramId); }
   ElementListWidget& list(std::size_t index) { return list(diagram(index)->id()); }
 
+  void flushLayout() {
+    for (auto& [id, list] : lists_) list->flushLayout();
+  }
+
   void sync() {
     for (const DiagramPtr& diagram : *canvas().state()->diagrams()) {
       auto& list = lists_[diagram->id()];
       if (!list) list = std::make_unique<ElementListWidget>(scope_);
-      list->setConfig({diagram->children(), diagram->id()});
+      ElementListConfig config{diagram->children(), diagram->id()};
+      config.diagramWidth = diagram->width();
+      list->setConfig(std::move(config));
       list->layout(BoxConstraints::tightForWidth(diagram->width()));
     }
   }

@@ -14,7 +14,7 @@
 namespace korvi::testing {
 
 inline QImage renderItem(LayoutItem& item, double ratio, QColor background = Qt::white) {
-  LayoutItem::flushLayout();
+  item.flushLayout();
   const QSizeF size = item.size();
   QImage image(static_cast<int>(std::ceil(size.width() * ratio)),
                static_cast<int>(std::ceil(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);

@@ -71,7 +71,7 @@ class ExportIdentityTest : public ::testing::Test {
                                   "x := 1", KorviElementType::instruction)})})};
     scope_.read(canvasProvider).loadState(CanvasState::create(makeDiagramList(std::move(diagrams))));
     for (int i = 0; i < 3; ++i) {
-      LayoutItem::flushLayout();
+      canvas_->flush();
       QCoreApplication::processEvents();
     }
     ExportService::setChannelSender([this](const std::string&, codec::Bytes message,

@@ -90,7 +90,7 @@ class ExportServiceTest : public ::testing::Test {
     auto* item = new FakeFrame(size, color, radius);
     item->setRootConstraints(BoxConstraints::tight(size));
     scene_.addItem(item);
-    LayoutItem::flushLayout();
+    item->flushLayout();
     DiagramRenderRegistry::instance().registerDiagram(id)->attach(item);
     registered_.push_back(id);
     return item;

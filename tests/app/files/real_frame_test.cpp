@@ -36,7 +36,7 @@ TEST(RealFrameCaptureTest, TakesTheFrameBodyWithoutSelectionEmphasisWhateverTheZ
   const std::string id = scope.read(canvasProvider).state()->diagrams()->front()->id();
   scope.read(uiStateProvider).selectDiagram(id);
   transformation.setMatrix(QTransform::fromScale(1.7, 1.7));
-  LayoutItem::flushLayout();
+  canvas->flush();
   QCoreApplication::processEvents();
 
   const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(id);

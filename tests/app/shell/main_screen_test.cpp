@@ -152,9 +152,9 @@ class MainScreenDrop : public MainScreenLayout {
     testing::sendMouse(tile, QEvent::MouseButtonPress, QPoint(10, 10));
     moveTo(QPoint(100, 300));
     ASSERT_TRUE(dragging());
-    LayoutItem::flushLayout();
+    canvas()->flush();
   }
-  auto* canvas() const { return static_cast<KorviCanvasState*>(screen->canvas()); }
+  KorviCanvasState* canvas() const { return static_cast<KorviCanvasState*>(screen->canvas()); }
   bool dragging() const { return scope->read(uiStateProvider).state()->isDraggingFromSidebar(); }
   void moveTo(QPoint screenPoint) {
     testing::sendMouse(tile, QEvent::MouseMove, tile->mapFrom(screen.get(), screenPoint));
@@ -173,7 +173,7 @@ class MainScreenDrop : public MainScreenLayout {
     canvas()->scene()->addItem(zone);
     zone->setPos(300, 200);
     zone->setRootConstraints(BoxConstraints::tightFor(200, 16));
-    LayoutItem::flushLayout();
+    canvas()->flush();
     const QPoint view = canvas()->mapFromScene(zone->sceneBoundingRect().center());
     return screen->mapFromGlobal(canvas()->viewport()->mapToGlobal(view));
   }

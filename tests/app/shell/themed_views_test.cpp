@@ -39,7 +39,7 @@ class ThemedViews : public ::testing::Test {
         .addElement(InsertPosition{id, std::nullopt, InsertBranch::root, 0},
                     KorviElement::create("Anweisung", KorviElementType::instruction),
                     kMaxElements);
-    LayoutItem::flushLayout();
+    canvas()->flush();
   }
   void TearDown() override { AnimationClock::setForTesting({}); }
 

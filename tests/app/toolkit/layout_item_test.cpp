@@ -1,4 +1,5 @@
 #include "toolkit/layout_item.h"
+#include "toolkit/build_phase.h"
 
 #include <QCoreApplication>
 #include <QList>
@@ -119,7 +120,7 @@ TEST(LayoutItem, RootLaysItselfOutBeforeTheNextPaint) {
   EXPECT_EQ(column->layouts, 2);  // two marks, one pass
 
   leaf->markNeedsLayout();
-  LayoutItem::flushLayout();
+  BuildPhase::flush(&scene);
   EXPECT_EQ(column->layouts, 3);
 }
 
@@ -200,11 +201,11 @@ TEST(LayoutItem, ChildrenMadeDuringLayoutNeedNoSecondPass) {
   auto* builder = new Builder;
   builder->setParentItem(&root);
   root.setRootConstraints(BoxConstraints::tightForWidth(100));
-  LayoutItem::flushLayout();
+  root.flushLayout();
   EXPECT_EQ(root.size().height(), 20);
   builder->wantedChildren = 3;
   builder->markNeedsLayout();
-  LayoutItem::flushLayout();
+  root.flushLayout();
   EXPECT_EQ(root.size().height(), 60);
   EXPECT_FALSE(root.needsLayout());
   EXPECT_FALSE(builder->needsLayout());
