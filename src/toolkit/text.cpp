@@ -97,8 +97,12 @@ class HheaMemo {
   std::unordered_map<Key, LineMetrics, KeyHash> metrics_;
 };
 
-LineMetrics readHheaMetrics(const QFont& font, double pixelSize) {
-  return HheaMemo::instance().metrics(font, pixelSize);
+// The font's metrics at `pixelSize`, widened evenly to the style's line height.
+LineMetrics readLineMetrics(const QFont& font, double pixelSize, const TextStyle& style) {
+  const LineMetrics own = HheaMemo::instance().metrics(font, pixelSize);
+  if (style.lineHeight <= 0) return own;
+  const double half = (style.lineHeight * pixelSize - own.height()) / 2;
+  return {own.ascent + half, own.descent + half};
 }
 
 // Widths measured before, by text and style. Measuring is deterministic, so a
@@ -158,6 +162,27 @@ QString withLineSeparators(QString text) {
   return text;
 }
 
+// The text with its lines broken at spaces for `width`: each line takes words
+// while they fit, a word wider than the line stands on a line of its own, and
+// a run of spaces counts as one.
+QString breakAtSpaces(const QString& text, const TextStyle& style, double width) {
+  QStringList lines;
+  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+    QString line;
+    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+      const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+      if (line.isEmpty() || measureTextWidth(candidate, style) <= width) {
+        line = candidate;
+      } else {
+        lines.push_back(line);
+        line = word;
+      }
+    }
+    lines.push_back(line);
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
 }  // namespace
 
 bool loadBundledFonts(const QString& assetsDir) {
@@ -198,11 +223,11 @@ QFont fontFor(const TextStyle& style) {
 }
 
 LineMetrics lineMetricsFor(const TextStyle& style) {
-  return readHheaMetrics(fontFor(style), style.scaledPixelSize());
+  return readLineMetrics(fontFor(style), style.scaledPixelSize(), style);
 }
 
 LaidOutText::LaidOutText(const QString& text, const TextStyle& style,
-                         std::optional<double> wrapWidth)
+                         std::optional<double> wrapWidth, WrapMode mode)
     : style_(style) {
   // Qt loads fonts at whole pixel sizes only; a fractional size is laid out at
   // the nearest whole size and scaled (unhinted glyphs scale linearly).
@@ -212,16 +237,20 @@ LaidOutText::LaidOutText(const QString& text, const TextStyle& style,
   layoutStyle.pixelSize = std::max(1.0, std::round(px));
   scale_ = px / layoutStyle.pixelSize;
   const QFont font = fontFor(layoutStyle);
-  metrics_ = readHheaMetrics(font, px);
-  layout_ = std::make_unique<QTextLayout>(withLineSeparators(text), font, referenceDevice());
+  metrics_ = readLineMetrics(font, px, style);
   const bool wraps = wrapWidth && std::isfinite(*wrapWidth);
+  // Breaking at spaces only is decided here; Qt's own breaking also breaks
+  // after hyphens, so that mode lays out lines that are broken already.
+  const bool byQt = wraps && mode == WrapMode::breakLongWords;
+  const QString laid = wraps && !byQt ? breakAtSpaces(text, style, *wrapWidth) : text;
+  layout_ = std::make_unique<QTextLayout>(withLineSeparators(laid), font, referenceDevice());
   QTextOption option;
   option.setUseDesignMetrics(true);
-  option.setWrapMode(wraps ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+  option.setWrapMode(byQt ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   layout_->setTextOption(option);
 
   layout_->beginLayout();
-  const double lineWidth = wraps ? std::max(0.0, *wrapWidth) / scale_ : 1e9;
+  const double lineWidth = byQt ? std::max(0.0, *wrapWidth) / scale_ : 1e9;
   for (int i = 0;; ++i) {
     QTextLine line = layout_->createLine();
     if (!line.isValid()) break;

@@ -34,6 +34,9 @@ struct TextStyle {
   QColor color = Qt::black;
   double textScale = 1.0;  // the window's text scaler, multiplies the size
   QString family;          // empty: the bundled text family (Roboto)
+  // The line pitch as a multiple of the size, the extra room split evenly above
+  // and below the text; 0: the font's own line height.
+  double lineHeight = 0;
 
   // Block text of the structograms: black, 13 px, weight 400.
   static TextStyle block() { return {}; }
@@ -55,7 +58,8 @@ QString signFontFamily();
 // measuring and painting below go through LaidOutText, which scales exactly.
 QFont fontFor(const TextStyle& style);
 
-// Vertical metrics of a style, from the font's hhea table.
+// Vertical metrics of a style, from the font's hhea table (widened to the
+// style's line height where it sets one).
 struct LineMetrics {
   double ascent = 0;
   double descent = 0;
@@ -63,13 +67,23 @@ struct LineMetrics {
 };
 LineMetrics lineMetricsFor(const TextStyle& style);
 
+// Where a wrapped text may break its lines.
+enum class WrapMode {
+  // At word boundaries (after hyphens too), and inside a word only when the
+  // word alone is wider than the line.
+  breakLongWords,
+  // At spaces only, a run of spaces counting as one; a word wider than the line
+  // stands on a line of its own and reaches beyond the width.
+  atSpaces,
+};
+
 // A text laid out left to right. Each '\n' starts a new line. Without a wrap
-// width the text is not wrapped; with one it breaks at word boundaries (and
-// inside a word only when the word alone is wider than the line).
+// width the text is not wrapped; with one it breaks as `mode` says.
 class LaidOutText {
  public:
   LaidOutText(const QString& text, const TextStyle& style,
-              std::optional<double> wrapWidth = std::nullopt);
+              std::optional<double> wrapWidth = std::nullopt,
+              WrapMode mode = WrapMode::breakLongWords);
   ~LaidOutText();
   LaidOutText(LaidOutText&&) noexcept;
   LaidOutText& operator=(LaidOutText&&) noexcept;

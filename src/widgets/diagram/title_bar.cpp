@@ -10,7 +10,6 @@
 #include "toolkit/transformation.h"
 #include "widgets/diagram/diagram_context_menu.h"
 
-#include <QFontMetricsF>
 #include <QGraphicsScene>
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -263,15 +262,9 @@ void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
   const QString title = titleLine(QString::fromStdString(config_.diagram->title()));
   if (available <= 0 || title.isEmpty()) return;
   const TextStyle style = titleStyle(kTitleColor);
-  QString shown = title;
-  if (measureTextWidth(title, style) > available) {
-    shown = QFontMetricsF(fontFor(style)).elidedText(title, Qt::ElideRight, available);
-  }
-  const LaidOutText text(shown, style);
-  painter->save();
-  painter->setClipRect(QRectF(left, 0, available, bar.height()), Qt::IntersectClip);
+  // Cut as the toolkit lays it out, so the drawn line fits without a clip.
+  const LaidOutText text(elidedText(title, style, available), style);
   text.paint(painter, QPointF(left, (bar.height() - text.lineHeight()) / 2));
-  painter->restore();
 }
 
 void TitleBarState::startEdit() {

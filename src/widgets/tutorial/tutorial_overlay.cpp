@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -35,79 +36,49 @@ QColor inkColor(Ink ink, const ThemeData& theme) {
   return theme.colorScheme.onSurface;
 }
 
-TextStyle sized(double size, int weight = 400) {
+// `lineHeight`: a multiple of the size, 0 for the font's own line height.
+TextStyle sized(double size, int weight = 400, double lineHeight = 0) {
   TextStyle style;
   style.pixelSize = size;
   style.weight = weight;
+  style.lineHeight = lineHeight;
   return style;
 }
 
-// Greedy breaking at spaces; a word wider than the line stands on a line of its own.
-std::vector<QString> wrapLines(const QString& text, const TextStyle& style, double width) {
-  std::vector<QString> lines;
-  for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
-    QString line;
-    for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-      const QString candidate = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
-      if (line.isEmpty() || measureTextWidth(candidate, style) <= width) {
-        line = candidate;
-      } else {
-        lines.push_back(line);
-        line = word;
-      }
-    }
-    lines.push_back(line);
-  }
-  return lines;
-}
-
-// A wrapped text in one of the theme's inks; `lineHeight` is a multiple of the
-// size (0: the font's own line height), the extra space split above and below.
+// A text wrapped at spaces in one of the theme's inks; a word wider than the
+// line stands on a line of its own.
 class CardText : public QWidget {
  public:
-  CardText(QString text, TextStyle style, Ink ink, double lineHeight, QWidget* parent)
-      : QWidget(parent), text_(std::move(text)), style_(style), ink_(ink), lineHeight_(lineHeight) {
+  CardText(QString text, TextStyle style, Ink ink, QWidget* parent)
+      : QWidget(parent), text_(std::move(text)), style_(style), ink_(ink) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
   const QString& text() const { return text_; }
-  double lineBoxHeight() const {
-    return lineHeight_ > 0 ? lineHeight_ * style_.pixelSize : lineMetricsFor(style_).height();
-  }
+  double lineBoxHeight() const { return lineMetricsFor(style_).height(); }
   double naturalWidth() const { return measureTextWidth(text_, style_); }
-  int heightFor(double width) const {
-    return static_cast<int>(std::ceil(linesFor(width).size() * lineBoxHeight()));
-  }
+  int heightFor(double width) const { return static_cast<int>(std::ceil(laidOut(width).height())); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    TextStyle style = style_;
-    style.color = inkColor(ink_, ThemeData::of(this));
-    const double box = lineBoxHeight();
-    const double inset = (box - lineMetricsFor(style_).height()) / 2;
-    double y = 0;
-    for (const QString& line : linesFor(width())) {
-      LaidOutText(line, style).paint(&p, QPointF(0, y + inset));
-      y += box;
-    }
+    laidOut(width()).paint(&p, QPointF(0, 0), inkColor(ink_, ThemeData::of(this)));
   }
 
  private:
-  const std::vector<QString>& linesFor(double width) const {
-    if (width != cachedWidth_) {
-      cachedLines_ = wrapLines(text_, style_, width);
-      cachedWidth_ = width;
+  const LaidOutText& laidOut(double width) const {
+    if (!laidOut_ || width != laidOutWidth_) {
+      laidOut_.emplace(text_, style_, width, WrapMode::atSpaces);
+      laidOutWidth_ = width;
     }
-    return cachedLines_;
+    return *laidOut_;
   }
 
   QString text_;
   TextStyle style_;
   Ink ink_;
-  double lineHeight_;
-  mutable double cachedWidth_ = -1;
-  mutable std::vector<QString> cachedLines_;
+  mutable double laidOutWidth_ = -1;
+  mutable std::optional<LaidOutText> laidOut_;
 };
 
 // A Material text or filled button: a 40 px pill with a 14 px medium label.
@@ -243,10 +214,10 @@ class TutorialCard::Content : public QWidget {
   Content(const TutorialStep& step, int index, int total, bool isLast,
           std::function<void()> onSkip, std::function<void()> onBack,
           std::function<void()> onNext)
-      : title(new CardText(step.title, sized(16, 700), Ink::text, 0, this)),
+      : title(new CardText(step.title, sized(16, 700), Ink::text, this)),
         counter(new CardText(QStringLiteral("%1/%2").arg(index + 1).arg(total), sized(12),
-                             Ink::muted, 0, this)),
-        body(new CardText(step.body, sized(13.5), Ink::text, 1.45, this)) {
+                             Ink::muted, this)),
+        body(new CardText(step.body, sized(13.5, 400, 1.45), Ink::text, this)) {
     if (step.illustration) {
       illustration = step.illustration();
       illustration->setParent(this);

@@ -4,6 +4,7 @@
 
 #include "toolkit/animation.h"
 #include "toolkit/gesture_recognizer.h"
+#include "toolkit/text.h"
 
 #include "services/diagram_render_registry.h"
 #include "services/export_flag.h"
@@ -14,7 +15,9 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace korvi::testing {
 namespace {
@@ -427,6 +430,65 @@ TEST_F(DiagramPixelTest, ATitleWithALineBreakIsPaintedOnOneLine) {
     for (int x = 90; x < 150; ++x) firstLine += qGray(at(image, x, y)) < 128;
   }
   EXPECT_GT(firstLine, 20);  // "WWW" stands on the one line, after "Anderes "
+}
+
+// A title too long for the bar is cut so that its drawn ink ends inside the
+// title's area with the three dots of "…"; a short one is drawn whole.
+TEST_F(DiagramPixelTest, ALongTitleIsCutWithAnEllipsisThatEndsInsideTheTitleArea) {
+  struct Case {
+    const char* title;
+    bool cut;
+  };
+  // The cut falls among the digits, which are all as wide as one another.
+  const Case cases[] = {{"Zahlen 12345678901234567890", true}, {"Zahlen 123", false}};
+  constexpr int kWidth = 160;
+  const int left = TitleBarState::kInset + TitleBarState::kGripSize + TitleBarState::kGripGap;
+  const int right = kWidth - TitleBarState::kInset;  // the area ends before this column
+  TextStyle bold;
+  bold.weight = 700;
+  const double digit = measureTextWidth(QStringLiteral("0"), bold);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    document().loadState(CanvasState::create(
+        makeDiagramList({DiagramModel::create({40, 40}, 1, kWidth, {.title = c.title})})));
+    settle();
+    const QImage image = renderBody();
+    // The marks of the title from left to right, into the bar's right inset:
+    // runs of columns with ink, each with the rows its ink spans.
+    struct Mark {
+      int from, to, top, bottom;
+    };
+    std::vector<Mark> marks;
+    for (int x = left - 2; x < right + 6; ++x) {
+      int top = -1, bottom = -1;
+      for (int y = 4; y < 25; ++y) {
+        if (qGray(at(image, x, y)) >= 128) continue;
+        if (top < 0) top = y;
+        bottom = y;
+      }
+      if (top < 0) continue;
+      if (!marks.empty() && marks.back().to == x - 1) {
+        Mark& mark = marks.back();
+        mark = {mark.from, x, std::min(mark.top, top), std::max(mark.bottom, bottom)};
+      } else {
+        marks.push_back({x, x, top, bottom});
+      }
+    }
+    ASSERT_GE(marks.size(), 4u);
+    EXPECT_GE(marks.front().from, left);
+    EXPECT_LT(marks.back().to, right);
+    const auto isDot = [](const Mark& m) { return m.to - m.from <= 3 && m.bottom - m.top <= 3; };
+    const auto last = marks.end() - 3;
+    const bool endsWithDots = std::all_of(last, marks.end(), [&](const Mark& m) {
+      return isDot(m) && std::abs(m.bottom - last->bottom) <= 1;
+    });
+    EXPECT_EQ(endsWithDots, c.cut);
+    // The cut keeps what fits: less room is left than one more digit takes
+    // (a pixel of it may be the dot's edge).
+    if (c.cut) {
+      EXPECT_LT(right - 1 - marks.back().to, digit + 1);
+    }
+  }
 }
 
 TEST_F(DiagramPixelTest, TheWidthHandleAndAPendingMoveStayOutOfTheBody) {

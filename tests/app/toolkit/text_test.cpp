@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace korvi {
 namespace {
@@ -54,6 +55,74 @@ TEST(Text, LineBreaksAndWrapping) {
   EXPECT_EQ(LaidOutText(QStringLiteral("Anweisung Anweisung"), style, kInfinity).lineCount(), 1);
   // An empty text is one empty line.
   EXPECT_EQ(LaidOutText(QString(), style).lineCount(), 1);
+}
+
+// Breaking at spaces only: hyphens offer no break, a word wider than the line
+// stands alone and reaches beyond it, and a run of spaces counts as one.
+TEST(Text, WrapsAtSpacesOnly) {
+  const auto width = [](const char* text) { return measureTextWidth(QString::fromUtf8(text)); };
+  struct Case {
+    const char* text;
+    double wrapWidth;
+    std::vector<const char*> lines;
+  };
+  const Case cases[] = {
+      {"Nassi-Shneiderman-Diagramme direkt", width("Nassi-Shneiderman") + 1,
+       {"Nassi-Shneiderman-Diagramme", "direkt"}},
+      {"Anweisung Anweisung", width("Anweisung") + 1, {"Anweisung", "Anweisung"}},
+      {"Anweisung  Anweisung", width("Anweisung Anweisung"), {"Anweisung Anweisung"}},
+      {"ab Anweisung cd", 20, {"ab", "Anweisung", "cd"}},
+      {"kurz\nkurz lang", 1000, {"kurz", "kurz lang"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const LaidOutText laid(QString::fromUtf8(c.text), TextStyle::block(), c.wrapWidth,
+                           WrapMode::atSpaces);
+    ASSERT_EQ(laid.lineCount(), static_cast<int>(c.lines.size()));
+    for (std::size_t i = 0; i < c.lines.size(); ++i) {
+      EXPECT_EQ(laid.lineWidths()[i], width(c.lines[i])) << c.lines[i];
+    }
+  }
+  // The default breaks the hyphenated word where the line ends.
+  const LaidOutText byWords(QStringLiteral("Nassi-Shneiderman-Diagramme"), TextStyle::block(),
+                            width("Nassi-Shneiderman") + 1);
+  EXPECT_EQ(byWords.lineWidths()[0], width("Nassi-"));
+}
+
+// A line height sets the pitch of the lines; each line's text sits in the
+// middle of its box.
+TEST(Text, LineHeightSpacesTheLinesAndCentresTheText) {
+  TextStyle tall = TextStyle::block();
+  tall.lineHeight = 2;  // 26 px lines
+  const LaidOutText two(QStringLiteral("A\nA"), tall);
+  EXPECT_DOUBLE_EQ(two.lineHeight(), 26);
+  EXPECT_DOUBLE_EQ(two.height(), 52);
+  EXPECT_DOUBLE_EQ(lineMetricsFor(tall).height(), 26);
+  // The top rows of ink of each painted text, below its top-left corner.
+  const auto inkTops = [](const LaidOutText& laid) {
+    QImage image(40, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+      QPainter painter(&image);
+      laid.paint(&painter, QPointF(5, 0));
+    }
+    std::vector<int> tops;
+    bool inked = false;
+    for (int y = 0; y < image.height(); ++y) {
+      bool row = false;
+      for (int x = 0; x < image.width(); ++x) row = row || qGray(image.pixel(x, y)) < 128;
+      if (row && !inked) tops.push_back(y);
+      inked = row;
+    }
+    return tops;
+  };
+  const std::vector<int> plain = inkTops(LaidOutText(QStringLiteral("A"), TextStyle::block()));
+  const std::vector<int> spaced = inkTops(two);
+  ASSERT_EQ(plain.size(), 1u);
+  ASSERT_EQ(spaced.size(), 2u);
+  const double half = (26 - lineMetricsFor(TextStyle::block()).height()) / 2;  // 5.38
+  EXPECT_NEAR(spaced[0], plain[0] + half, 1);
+  EXPECT_EQ(spaced[1], spaced[0] + 26);
 }
 
 TEST(Text, StyleChangesScaleTheMeasure) {
