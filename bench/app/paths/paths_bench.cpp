@@ -217,6 +217,22 @@ void BM_PanZoomLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_PanZoomLarge)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Paste mode on and off again over the selected diagram of (a): the UI state
+// → every list of the diagram built with or without its zones → layout → paint.
+void BM_PasteModeLarge(benchmark::State& state) {
+  Window window(bench::documentA());
+  UIStateNotifier& ui = window.scope.read(uiStateProvider);
+  ui.selectDiagram(window.diagram(0)->id());
+  window.settle();
+  bool on = false;
+  for (auto _ : state) {
+    on = !on;
+    if (on) ui.enterPasteMode(); else ui.exitPasteMode();
+    window.frame();
+  }
+}
+BENCHMARK(BM_PasteModeLarge)->Unit(benchmark::kMillisecond)->Iterations(40);
+
 // Click on "open" → the file read and converted → the canvas drawn.
 void measureOpen(benchmark::State& state, const CanvasStatePtr& document) {
   QTemporaryDir dir;
