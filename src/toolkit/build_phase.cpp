@@ -99,8 +99,8 @@ void BuildPhase::runBuilds() {
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [depth, item] : ordered) {
-      // Gone or built by its parent meanwhile: skipped.
-      if (buildSet_.erase(item) && item->needsBuild()) item->build();
+      // Gone meanwhile: skipped; built by its parent meanwhile: nothing to do.
+      if (buildSet_.erase(item)) item->runQueuedBuild();
     }
   }
 }

@@ -12,7 +12,7 @@ namespace korvi {
 LayoutItem::LayoutItem(QGraphicsItem* parent) : QGraphicsItem(parent) {}
 
 LayoutItem::~LayoutItem() {
-  if (needsBuild_ || rootQueued_) {
+  if (buildQueued_ || rootQueued_) {
     if (BuildPhase* phase = BuildPhase::find(scene())) phase->forget(this);
   }
 }
@@ -103,7 +103,16 @@ void LayoutItem::scheduleRootPass() {
 }
 
 void LayoutItem::scheduleBuild() {
-  if (QGraphicsScene* s = scene()) BuildPhase::of(*s).scheduleBuild(this);
+  if (buildQueued_) return;
+  if (QGraphicsScene* s = scene()) {
+    buildQueued_ = true;
+    BuildPhase::of(*s).scheduleBuild(this);
+  }
+}
+
+void LayoutItem::runQueuedBuild() {
+  buildQueued_ = false;
+  if (needsBuild_) build();
 }
 
 void LayoutItem::setRootConstraints(const BoxConstraints& constraints) {
@@ -149,11 +158,13 @@ void LayoutItem::build() {
 QVariant LayoutItem::itemChange(GraphicsItemChange change, const QVariant& value) {
   if (change == ItemChildAddedChange || change == ItemChildRemovedChange) markNeedsLayout();
   // What waits in one scene's phase moves to the next scene's.
-  if (change == ItemSceneChange && (needsBuild_ || rootQueued_)) {
+  if (change == ItemSceneChange && (buildQueued_ || rootQueued_)) {
     if (BuildPhase* phase = BuildPhase::find(scene())) phase->forget(this);
+    buildQueued_ = false;
     rootQueued_ = false;
   }
   if (change == ItemSceneHasChanged && scene()) {
+    if (needsBuild_) scheduleBuild();
     if (rootConstraints_ && !layoutParent() && (needsLayout_ || constraints_ != rootConstraints_)) {
       scheduleRootPass();
     }

@@ -63,7 +63,9 @@ class LayoutItem : public QGraphicsItem {
   void markNeedsBuild();
   // Builds now (the mark, if any, is spent).
   void build();
-  // The build phase's pass over a root: true when it laid anything out.
+  // The build phase's turn of a queued item: its build if it still needs one,
+  // and its pass as a root (true when that laid anything out).
+  void runQueuedBuild();
   bool runRootPass();
 
   void setNeverHitTarget(bool never);
@@ -104,7 +106,10 @@ class LayoutItem : public QGraphicsItem {
   bool markedItself_ = true;  // marked by its own change, not only by a descendant's
   bool neverHitTarget_ = false;
   bool needsBuild_ = false;
-  bool rootQueued_ = false;  // waits in its scene's build phase
+  // Waits in its scene's build phase, for a build or as a root; an item that
+  // goes while it waits takes itself out.
+  bool buildQueued_ = false;
+  bool rootQueued_ = false;
   mutable std::map<double, double> intrinsicCache_[kIntrinsicCount];
 };
 

@@ -295,3 +295,49 @@ TEST(LayoutItem, APassRepaintsOnlyWhatItChanged) {
 
 }  // namespace
 }  // namespace korvi
+
+namespace korvi {
+namespace {
+
+class Built : public Leaf {
+ public:
+  using Leaf::Leaf;
+  int builds = 0;
+
+ protected:
+  void performBuild() override { ++builds; }
+};
+
+// Marked items build once, in their scene's phase; one that goes while it
+// waits (also after its parent built it) is never touched, and one that moves
+// to another scene builds there.
+TEST(BuildPhase, BuildsWhatWaitsOnceAndOnlyWhileItIsThere) {
+  QGraphicsScene scene;
+  auto* root = new Column;
+  scene.addItem(root);
+  auto* gone = new Built(root);
+  auto* kept = new Built(root);
+  gone->markNeedsBuild();
+  kept->markNeedsBuild();
+  kept->markNeedsBuild();
+  gone->build();  // as a parent hands a child new input
+  delete gone;
+  EXPECT_EQ(kept->builds, 0);
+  BuildPhase::flush(&scene);
+  EXPECT_EQ(kept->builds, 1);
+  EXPECT_TRUE(BuildPhase::of(scene).isIdle());
+
+  QGraphicsScene other;
+  auto* moved = new Built;
+  scene.addItem(moved);
+  moved->markNeedsBuild();
+  scene.removeItem(moved);
+  other.addItem(moved);
+  BuildPhase::flush(&scene);
+  EXPECT_EQ(moved->builds, 0);
+  BuildPhase::flush(&other);
+  EXPECT_EQ(moved->builds, 1);
+}
+
+}  // namespace
+}  // namespace korvi
