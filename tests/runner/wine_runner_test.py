@@ -6,8 +6,8 @@ the runner with what it needs (a command line, a display DPI, a theme setting,
 failure switches for the engine) and checks the log and the exit code.
 
 Usage: wine_runner_test.py --bin DIR --work DIR CASE
-  CASE: boot | arguments | startup | dpi | theme | messages | failures | resources |
-        window | console | imports | icon
+  CASE: boot | arguments | startup | dpi | theme | messages | loop | failures |
+        resources | window | console | imports | icon
   --bin  the cross build's bin folder (empty: the cross compiler is missing)
   --work folder for the Wine prefix and the logs
 Exits 0 when the case passes, 1 when it fails, 77 when it cannot run here.
@@ -39,6 +39,8 @@ PERSONALIZE_KEY = r"Software\Microsoft\Windows\CurrentVersion\Themes\Personalize
 WM_DESTROY = 0x0002
 WM_CLOSE = 0x0010
 WM_FONTCHANGE = 0x001D
+WM_KEYDOWN = 0x0100
+VK_A = 0x41
 SW_SHOWNORMAL = 1
 DWMWA_USE_IMMERSIVE_DARK_MODE = 20
 PER_MONITOR_AWARE = 2
@@ -47,6 +49,9 @@ CS_HREDRAW = 0x0002
 WS_OVERLAPPEDWINDOW = 0x00CF0000
 # Added by the system to every top-level window.
 WS_CLIPSIBLINGS = 0x04000000
+# Added by the system to a window with a sizing frame; the runner asks for no
+# extended style (a tool window, for one, would have no taskbar button).
+WS_EX_WINDOWEDGE = 0x00000100
 APTTYPE_STA = 0
 APTTYPE_MAINSTA = 3
 NO_APARTMENT = -1
@@ -209,33 +214,43 @@ def launcher_settings(dpi, light_theme):
 
 
 def expect_clean_close(code, log):
-    """Exit code 0 after WM_CLOSE, with the engine gone inside WM_DESTROY."""
+    """Exit code 0 after WM_CLOSE, with the engine gone inside WM_DESTROY, before the
+    message loop got the quit message."""
     check(code == 0, f"exit code {code}, expected 0")
     messages = log.top_level_messages()
     check(WM_CLOSE in messages and WM_DESTROY in messages, "close and destroy were not offered")
     destroy = log.index("KorviViewControllerDestroy")
     check(log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_DESTROY) < destroy,
           "the view controller went before the window was destroyed")
-    check(destroy < log.index("process_detach"), "the view controller outlived the process")
+    check(log.one("KorviViewControllerDestroy")["top_is_window"],
+          "the view controller went after its top-level window")
+    check(destroy < log.index("GetMessageW", result=0),
+          "the view controller went after the message loop had ended")
 
 
 # ---- cases -----------------------------------------------------------------
 
 def case_arguments(wine):
+    # %uXXXX is one UTF-16 code unit; U+1F600 is the pair D83D DE00.
     cases = (
         ("a word, two words in quotes, a letter outside ASCII",
          'korvi_designer.exe word "two words" %u00e4', ["word", "two words", "\u00e4"]),
         ("no arguments", "korvi_designer.exe", None),
         ("an unpaired surrogate", "korvi_designer.exe first %ud800 last", ["first", "", "last"]),
+        ("a surrogate pair, alone and inside a word",
+         "korvi_designer.exe %ud83d%ude00 a%ud83d%ude00b", ["\U0001F600", "a\U0001F600b"]),
+        ("a low surrogate alone, a pair in the wrong order, a high surrogate at the end",
+         "korvi_designer.exe %ude00 x%ude00%ud83dy z%ud83d ok", ["", "", "", "ok"]),
     )
     for name, command_line, expected in cases:
         code, log = wine.run_runner(command_line, after_frame="close")
         check(code == 0, f"{name}: exit code {code}")
         create = log.one("KorviEngineCreate")
-        got = None if create["argv"] is None else [bytes.fromhex(a).decode("utf-8")
-                                                   for a in create["argv"]]
+        # Compared as bytes: the UTF-8 form itself is what the engine gets.
+        got = create["argv"]
+        want = None if expected is None else [a.encode("utf-8").hex() for a in expected]
         check(create["argc"] == len(expected or []), f"{name}: argc {create['argc']}")
-        check(got == expected, f"{name}: arguments {got!r}, expected {expected!r}")
+        check(got == want, f"{name}: arguments (UTF-8 in hex) {got!r}, expected {want!r}")
         check(create["assets_path"] == "data\\assets"
               and create["icu_data_path"] == "data\\icudtl.dat"
               and create["module_path"] == "data\\app.so", f"{name}: project paths {create}")
@@ -282,9 +297,17 @@ def case_startup(wine):
                 "class_style": CS_HREDRAW | CS_VREDRAW, "icon_is_101": True,
                 "cursor_is_arrow": True, "background": 0, "menu": False, "class_extra": 0,
                 "window_extra": 0, "instance_is_exe": True,
-                "style": WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS}
+                "style": WS_OVERLAPPEDWINDOW | WS_CLIPSIBLINGS, "ex_style": WS_EX_WINDOWEDGE}
     got = {key: window[key] for key in expected}
     check(got == expected, f"window and class {got}, expected {expected}")
+
+    # The window object has its handle from WM_NCCREATE on: what it answers while
+    # the window is still being created is the window's own.
+    created = [entry for entry in log.named("during_creation")
+               if entry["class"] == "ENGINE_RUNNER_WIN32_WINDOW"]
+    check(len(created) == 1 and created[0]["title"] == "korvi_designer"
+          and created[0]["length"] == len("korvi_designer"),
+          f"a message during creation did not reach the window: {created}")
 
     scaling = log.named("EnableNonClientDpiScaling")
     check(len(scaling) == 1 and scaling[0]["in_nccreate"],
@@ -308,9 +331,12 @@ def case_dpi(wine):
         check(code == 0, f"{dpi} DPI: exit code {code}")
         reported = log.one("KorviGetDpiForMonitor")
         check(reported["dpi"] == dpi, f"{dpi} DPI: the engine reported {reported['dpi']}")
+        frame = log.named("frame")[0]
+        check(reported["monitor"] != 0 and reported["monitor"] == frame["monitor"],
+              f"{dpi} DPI: asked for monitor {reported['monitor']:#x}, the window is on "
+              f"{frame['monitor']:#x}")
         check(reported["dpi_awareness"] == PER_MONITOR_AWARE,
               f"{dpi} DPI: the process is not per-monitor DPI aware")
-        frame = log.named("frame")[0]
         check(frame["window"] == window, f"{dpi} DPI: window {frame['window']}, expected {window}")
         view = log.one("KorviViewControllerCreate")
         client = frame["client"]
@@ -369,6 +395,26 @@ def case_messages(wine):
     check(code == 0, f"claimed message: exit code {code}")
     check(not log.named("KorviEngineReloadSystemFonts"),
           "fonts reloaded for a message the engine handled")
+
+
+def case_loop(wine):
+    # The loop takes every message of the thread, not only its window's, and
+    # translates key presses into characters.
+    code, log = wine.run_runner(after_frame="elsewhere,keydown,close")
+    expect_clean_close(code, log)
+    thread, window = log.named("thread_message"), log.named("engine_window_message")
+    check(len(thread) == 1 and thread[0]["mark"],
+          f"the loop did not take the thread's own message: {thread}")
+    check(len(window) == 1 and window[0]["mark"],
+          f"the loop did not dispatch the message to another window: {window}")
+    keys = log.named("view_keydown")
+    check(len(keys) == 1 and keys[0]["key"] == VK_A, f"the key press did not arrive: {keys}")
+    chars = log.named("view_char")
+    check([entry["char"] for entry in chars] == [ord("a")],
+          f"the key press gave the characters {chars}, expected one 'a'")
+    check(log.index("view_keydown") < log.index("view_char")
+          < log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_CLOSE),
+          f"the character came out of order\n{log}")
 
 
 def case_failures(wine):
@@ -528,6 +574,7 @@ CASES = {
     "dpi": case_dpi,
     "theme": case_theme,
     "messages": case_messages,
+    "loop": case_loop,
     "failures": case_failures,
     "resources": case_resources,
     "window": case_window,

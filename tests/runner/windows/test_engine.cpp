@@ -9,7 +9,11 @@
 //                                 fontchange, colorchange:N (AppsUseLightTheme = N,
 //                                 "none" removes it), activate, dpichanged, resize,
 //                                 getmessage_error (the runner's next GetMessageW
-//                                 fails with -1), hold (wait until the file
+//                                 fails with -1), elsewhere (post a thread message
+//                                 and a message to a window of the engine's own),
+//                                 keydown (post a key press to the view; the
+//                                 steps after it go on once the view has it),
+//                                 hold (wait until the file
 //                                 KORVI_TEST_ENGINE_RELEASE exists, at most 30 s),
 //                                 close
 //   KORVI_TEST_ENGINE_BEFORE_REVEAL "maximize": the hidden window is maximized and
@@ -69,6 +73,11 @@ struct KorviViewController_ {
 namespace {
 
 constexpr UINT kFrameMessage = WM_APP + 1;
+// Posted to the view to run the steps from the one in wparam on.
+constexpr UINT kResumeStepsMessage = WM_APP + 2;
+// Posted to the thread and to the engine's own window by the "elsewhere" step.
+constexpr UINT kElsewhereMessage = WM_APP + 3;
+constexpr WPARAM kElsewhereMark = 0x4B56;
 constexpr wchar_t kViewClass[] = L"KORVI_TEST_ENGINE_VIEW";
 constexpr wchar_t kPersonalizeKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Themes\\Personalize";
@@ -183,14 +192,43 @@ void LogWindowClass(HWND top) {
       .Int("window_extra", info.cbWndExtra)
       .Bool("instance_is_exe", info.hInstance == exe)
       .Int("style", static_cast<int64_t>(static_cast<DWORD>(::GetWindowLongW(top, GWL_STYLE))))
+      .Int("ex_style",
+           static_cast<int64_t>(static_cast<DWORD>(::GetWindowLongW(top, GWL_EXSTYLE))))
       .Write();
 }
 
 bool g_failNextGetMessage = false;
+// The step that the view's resumption runs next.
+size_t g_resumeAt = 0;
 
-// The steps a test asks for once the window is up.
-void RunAfterFrameSteps(HWND top, HWND child) {
-  for (const std::string& step : Split(Env("KORVI_TEST_ENGINE_AFTER_FRAME"), ',')) {
+LRESULT CALLBACK EngineWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == kElsewhereMessage) {
+    LogLine("engine_window_message").Bool("mark", wparam == kElsewhereMark).Write();
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+// A message-only window of the engine's, as an engine has for its own tasks:
+// neither the runner's window nor one of its children.
+HWND EngineWindow() {
+  static HWND window = [] {
+    WNDCLASSW engineClass = {};
+    engineClass.lpfnWndProc = EngineWindowProc;
+    engineClass.hInstance = g_module;
+    engineClass.lpszClassName = L"KORVI_TEST_ENGINE_TASKS";
+    ::RegisterClassW(&engineClass);
+    return ::CreateWindowExW(0, engineClass.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                             nullptr, g_module, nullptr);
+  }();
+  return window;
+}
+
+// The steps a test asks for once the window is up, from the one numbered first on.
+void RunAfterFrameSteps(HWND top, HWND child, size_t first = 0) {
+  const std::vector<std::string> steps = Split(Env("KORVI_TEST_ENGINE_AFTER_FRAME"), ',');
+  for (size_t index = first; index < steps.size(); ++index) {
+    const std::string& step = steps[index];
     LogLine("step").Text("name", step).Write();
     if (step == "fontchange") {
       ::SendMessageW(top, WM_FONTCHANGE, 0, 0);
@@ -224,6 +262,16 @@ void RunAfterFrameSteps(HWND top, HWND child) {
       ::DestroyWindow(other);
     } else if (step == "getmessage_error") {
       g_failNextGetMessage = true;
+    } else if (step == "elsewhere") {
+      ::PostThreadMessageW(::GetCurrentThreadId(), kElsewhereMessage, kElsewhereMark, 0);
+      ::PostMessageW(EngineWindow(), kElsewhereMessage, kElsewhereMark, 0);
+    } else if (step == "keydown") {
+      // The view resumes the steps when the key reaches it: a character that the
+      // loop's translation posts is queued before that.
+      const UINT scanCode = ::MapVirtualKeyW('A', MAPVK_VK_TO_VSC);
+      ::PostMessageW(child, WM_KEYDOWN, 'A', static_cast<LPARAM>(1 | (scanCode << 16)));
+      g_resumeAt = index + 1;
+      return;
     } else if (step == "hold") {
       // The test looks at the window from outside meanwhile.
       const std::string release = Env("KORVI_TEST_ENGINE_RELEASE");
@@ -247,7 +295,10 @@ void ReportFrame(KorviEngineRef engine, HWND child) {
   HWND top = ::GetAncestor(child, GA_ROOT);
   {
     LogLine line("frame");
-    line.Int("number", engine->frames).Bool("callback", engine->nextFrame != nullptr);
+    line.Int("number", engine->frames)
+        .Bool("callback", engine->nextFrame != nullptr)
+        .Int("monitor",
+             reinterpret_cast<intptr_t>(::MonitorFromWindow(top, MONITOR_DEFAULTTONULL)));
     Geometry(line, top, child).Bool("focus_is_child", ::GetFocus() == child).Write();
   }
   if (engine->frames == 1) {
@@ -283,6 +334,19 @@ void ReportFrame(KorviEngineRef engine, HWND child) {
 LRESULT CALLBACK ViewProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   if (message == kFrameMessage) {
     ReportFrame(reinterpret_cast<KorviEngineRef>(lparam), window);
+    return 0;
+  }
+  if (message == WM_KEYDOWN) {
+    LogLine("view_keydown").Int("key", static_cast<int64_t>(wparam)).Write();
+    ::PostMessageW(window, kResumeStepsMessage, 0, 0);
+    return 0;
+  }
+  if (message == WM_CHAR) {
+    LogLine("view_char").Int("char", static_cast<int64_t>(wparam)).Write();
+    return 0;
+  }
+  if (message == kResumeStepsMessage) {
+    RunAfterFrameSteps(::GetAncestor(window, GA_ROOT), window, g_resumeAt);
     return 0;
   }
   if (message == WM_PAINT) {
@@ -362,7 +426,13 @@ BOOL WINAPI TestGetMessageW(LPMSG message, HWND window, UINT first, UINT last) {
     ::SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return -1;
   }
-  return g_realGetMessageW(message, window, first, last);
+  const BOOL result = g_realGetMessageW(message, window, first, last);
+  if (result == 0) {
+    LogLine("GetMessageW").Int("result", 0).Write();
+  } else if (result > 0 && message->hwnd == nullptr && message->message == kElsewhereMessage) {
+    LogLine("thread_message").Bool("mark", message->wParam == kElsewhereMark).Write();
+  }
+  return result;
 }
 
 // ---- EnableNonClientDpiScaling, looked up by the runner at run time ----
@@ -407,6 +477,18 @@ LRESULT CALLBACK BeforeWindowProc(int code, WPARAM wparam, LPARAM lparam) {
 LRESULT CALLBACK AfterWindowProc(int code, WPARAM wparam, LPARAM lparam) {
   const auto* message = reinterpret_cast<const CWPRETSTRUCT*>(lparam);
   if (code == HC_ACTION && message->message == WM_NCCREATE && message->hwnd == g_inNcCreate) {
+    // A message sent while the window is still being created, answered by the
+    // window object through the default procedure with the handle it keeps.
+    wchar_t className[256] = {};
+    ::GetClassNameW(message->hwnd, className, 256);
+    wchar_t title[256] = {};
+    const LRESULT length = ::SendMessageW(message->hwnd, WM_GETTEXT, 256,
+                                          reinterpret_cast<LPARAM>(title));
+    LogLine("during_creation")
+        .Text("class", className)
+        .Int("length", static_cast<int64_t>(length))
+        .Text("title", title)
+        .Write();
     g_inNcCreate = nullptr;
   }
   return ::CallNextHookEx(nullptr, code, wparam, lparam);
@@ -675,7 +757,7 @@ uint32_t KorviGetDpiForMonitor(void* monitor) {
   const HRESULT status =
       GetDpiForMonitor(static_cast<HMONITOR>(monitor), MDT_EFFECTIVE_DPI, &dpiX, &dpiY);
   LogLine("KorviGetDpiForMonitor")
-      .Bool("monitor", monitor != nullptr)
+      .Int("monitor", reinterpret_cast<intptr_t>(monitor))
       .Bool("ok", SUCCEEDED(status))
       .Int("dpi", dpiX)
       .Int("dpi_awareness", Awareness())
