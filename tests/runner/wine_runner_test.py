@@ -402,18 +402,20 @@ def case_loop(wine):
     # translates key presses into characters.
     code, log = wine.run_runner(after_frame="elsewhere,keydown,close")
     expect_clean_close(code, log)
-    thread, window = log.named("thread_message"), log.named("engine_window_message")
-    check(len(thread) == 1 and thread[0]["mark"],
-          f"the loop did not take the thread's own message: {thread}")
-    check(len(window) == 1 and window[0]["mark"],
-          f"the loop did not dispatch the message to another window: {window}")
+    # Both were posted before the key press and the close; a loop that asks only
+    # for its window's messages could still get them once the window is gone.
+    close = log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_CLOSE)
+    for call, what in (("thread_message", "take the thread's own message"),
+                       ("engine_window_message", "dispatch the message to another window")):
+        entries = log.named(call)
+        check(len(entries) == 1 and entries[0]["mark"] and log.index(call) < close,
+              f"the loop did not {what} while the window was up\n{log}")
     keys = log.named("view_keydown")
     check(len(keys) == 1 and keys[0]["key"] == VK_A, f"the key press did not arrive: {keys}")
     chars = log.named("view_char")
     check([entry["char"] for entry in chars] == [ord("a")],
           f"the key press gave the characters {chars}, expected one 'a'")
-    check(log.index("view_keydown") < log.index("view_char")
-          < log.index("KorviViewControllerHandleTopLevelWindowProc", message=WM_CLOSE),
+    check(log.index("view_keydown") < log.index("view_char") < close,
           f"the character came out of order\n{log}")
 
 
