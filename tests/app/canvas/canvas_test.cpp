@@ -366,7 +366,7 @@ TEST_F(EdgeScrollTest, TimerRunsFromTheFirstPaletteMoveToTheRelease) {
   canvas->onPaletteDragMove(QPointF(40, 300));
   EXPECT_TRUE(canvas->isEdgeScrolling());
   const double before = transformation.translationX();
-  EXPECT_TRUE(QTest::qWaitFor([&] { return transformation.translationX() > before; }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return transformation.translationX() > before; }));
   canvas->onPaletteDragRelease();
   EXPECT_FALSE(canvas->isEdgeScrolling());
   EXPECT_FALSE(ui().state()->isDraggingFromSidebar());

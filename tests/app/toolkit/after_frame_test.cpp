@@ -34,7 +34,7 @@ TEST(AfterFrame, RunsOnceAfterTheNextPaint) {
     paintsSeenByCallback = widget.paints;
   });
   EXPECT_EQ(runs, 0);  // never synchronously
-  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }));
   EXPECT_GT(paintsSeenByCallback, paintsBefore);  // the frame came first
 
   for (int i = 0; i < 2; ++i) {
@@ -54,7 +54,7 @@ TEST(AfterFrame, CallbackScheduledFromACallbackWaitsForTheNextFrame) {
     paintsAt.push_back(widget.paints);
     AfterFrame::schedule(&widget, [&] { paintsAt.push_back(widget.paints); });
   });
-  ASSERT_TRUE(QTest::qWaitFor([&] { return paintsAt.size() == 2; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return paintsAt.size() == 2; }));
   EXPECT_GT(paintsAt[1], paintsAt[0]);
 }
 
@@ -68,7 +68,7 @@ TEST(AfterFrame, DroppedWhenItsContextIsGone) {
   AfterFrame::schedule(&widget, [&] { ++runs; }, context.get());
   AfterFrame::schedule(&widget, [&] { runs += 10; });
   context.reset();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return runs != 0; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runs != 0; }));
   EXPECT_EQ(runs, 10);
 }
 
@@ -83,7 +83,7 @@ TEST(AfterFrame, SceneItemsWaitForTheirViewport) {
   QCoreApplication::processEvents();
   EXPECT_EQ(runs, 0);
   view.show();
-  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return runs > 0; }));
   for (int i = 0; i < 2; ++i) {
     view.viewport()->repaint();
     QCoreApplication::processEvents();

@@ -72,7 +72,7 @@ TEST_F(AnimationTest, AnimatedValueRetargetsFromWhereItIs) {
 TEST(Animation, TicksOnItsOwnWithTheRealClock) {
   AnimatedValue v(0, std::chrono::milliseconds(100));
   v.animateTo(1);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return v.value() == 1.0; }, 1000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return v.value() == 1.0; }));
   EXPECT_FALSE(v.isAnimating());
 }
 

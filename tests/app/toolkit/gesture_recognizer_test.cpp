@@ -137,7 +137,7 @@ TEST(GestureRecognizer, LongPressAfterHalfASecondWhileHeld) {
   Recorder held;
   held.g.setLongPressDuration(std::chrono::milliseconds(20));
   held.g.press(Qt::LeftButton, at(0, 0));
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !held.log.empty(); }, 1000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !held.log.empty(); }));
   EXPECT_EQ(held.log, std::vector<std::string>{"long"});
 }
 

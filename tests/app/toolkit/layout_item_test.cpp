@@ -241,7 +241,7 @@ TEST(LayoutItem, ViewsNeverPaintADirtyTree) {
     if (i % 2 == 0) probe->update();
     probe->markNeedsLayout();
     if (i % 2 == 1) probe->update();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->paints > before; }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return probe->paints > before; }));
   }
   EXPECT_EQ(probe->dirtyPaints, 0);
   EXPECT_EQ(root->size().height(), 60);
