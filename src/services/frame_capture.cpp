@@ -27,8 +27,6 @@ namespace {
 constexpr double kMaxSide = 1 << 18;
 constexpr double kMaxPixels = double(1 << 28);
 
-constexpr int kBandBytes = 1 << 22;  // pixels drawn by one thread at a time, roughly
-
 // The frame is drawn when it sits in a scene that a visible view shows.
 bool isDrawn(const QGraphicsItem* item) { return item && item->isVisible() && shownView(item); }
 
@@ -57,17 +55,6 @@ RecordingPtr record(QGraphicsItem* item, double pixelRatio) {
   painter.end();
   recording->list = recorder.take();
   return recording;
-}
-
-int rowsPerBand(const QSize& pixels) {
-  return std::max(1, kBandBytes / std::max(1, pixels.width() * 4));
-}
-
-// Rows [first, first + count) of the recording, drawn onto transparent pixels.
-void drawRows(const FrameRecording& recording, QImage& rows, int first) {
-  QPainter painter(&rows);
-  recording.list.paint(&painter, QRectF(0, first, rows.width(), rows.height()), QPointF(0, -first));
-  painter.end();
 }
 
 ExportService::PngEncoder& captureEncoder() {
@@ -123,23 +110,20 @@ QImage rasterise(const FrameRecording& recording) {
     std::free(pixels);
     throw std::runtime_error("cannot allocate the image");
   }
-  const int band = rowsPerBand(size);
-  const int bands = (size.height() + band - 1) / band;
-  uchar* bits = image.bits();
-  runBands(bands, [&](int i) {
-    const int first = i * band;
-    const int count = std::min(band, size.height() - first);
-    QImage rows(bits + first * bytesPerLine, size.width(), count, bytesPerLine,
-                QImage::Format_ARGB32_Premultiplied);
-    drawRows(recording, rows, first);
-  });
+  // One pass over the whole picture: Qt's rasteriser places the edges of lines
+  // and rectangles by the bounds of the clip, so a picture drawn in bands would
+  // differ from the frame by a level here and there.
+  QPainter painter(&image);
+  recording.list.paint(&painter, QRect(QPoint(0, 0), size));
+  painter.end();
   return image;
 }
 
 CaptureOutputs encodeRecording(const FrameRecording& recording, bool captured, bool onWhite) {
   CaptureOutputs outputs;
   if (const ExportService::PngEncoder& encode = captureEncoder()) {
-    const QImage image = rasterise(recording);
+    const QImage whole = rasterise(recording);
+    const QImage& image = whole;
     if (captured) {
       outputs.captured = encode(image);
       if (outputs.captured.isEmpty()) throw std::runtime_error("the encoder gave nothing");
@@ -150,13 +134,10 @@ CaptureOutputs encodeRecording(const FrameRecording& recording, bool captured, b
   std::vector<PngPixels> wanted;
   if (captured) wanted.push_back(PngPixels::asCaptured);
   if (onWhite) wanted.push_back(PngPixels::onWhite);
-  const PngSource source{recording.pixels, [&recording](int first, int count) {
-                           QImage rows(recording.pixels.width(), count,
-                                       QImage::Format_ARGB32_Premultiplied);
-                           if (rows.isNull()) throw std::runtime_error("cannot allocate the image");
-                           rows.fill(Qt::transparent);
-                           drawRows(recording, rows, first);
-                           return rows;
+  const QImage image = rasterise(recording);
+  const PngSource source{image.size(), [&image](int first, int count) {
+                           return QImage(image.constScanLine(first), image.width(), count,
+                                         image.bytesPerLine(), image.format());
                          }};
   std::vector<QByteArray> encoded = encodePngs(source, wanted);
   std::size_t next = 0;

@@ -319,40 +319,49 @@ class RecordingEngine : public QPaintEngine {
 // from the state it applied last.
 class StateApplier {
  public:
-  StateApplier(QPainter* painter, QPointF offset)
-      : painter_(painter), shift_(QTransform::fromTranslate(offset.x(), offset.y())) {}
+  // Clips to `area` unless it holds the whole device: Qt rasterises some edges by
+  // the bounds of the clip, so a picture replayed whole is replayed unclipped.
+  StateApplier(QPainter* painter, QRect area)
+      : painter_(painter), area_(area),
+        clipsToArea_(!area.contains(QRect(0, 0, painter->device()->width(),
+                                          painter->device()->height()))) {}
 
   void apply(const DisplayList::State& state) {
     if (last_ == &state) return;
     QPainter& p = *painter_;
     const bool first = last_ == nullptr;
     if (first || last_->clip != state.clip || last_->clipEnabled != state.clipEnabled) {
+      // Every clip lies within the replayed area.
       p.setClipping(false);
-      if (state.clip) {
-        bool firstStep = true;
+      bool clipped = false;
+      if (clipsToArea_) {
+        p.resetTransform();
+        p.setClipRect(area_, Qt::ReplaceClip);
+        clipped = true;
+      }
+      if (state.clip && state.clipEnabled) {
         for (const ClipStep& step : *state.clip) {
           p.setRenderHints(~QPainter::RenderHints(), false);
           p.setRenderHints(step.hints, true);
-          p.setTransform(step.transform * shift_);
-          const Qt::ClipOperation op = firstStep ? Qt::ReplaceClip : step.operation;
+          p.setTransform(step.transform);
+          const Qt::ClipOperation op = clipped ? Qt::IntersectClip : Qt::ReplaceClip;
           if (step.isPath)
             p.setClipPath(ownCopy(step.path), op);
           else
             p.setClipRegion(step.region, op);
-          firstStep = false;
+          clipped = true;
         }
-        if (!state.clipEnabled) p.setClipping(false);
       }
       // The transform and hints were used for the clip; set them again below.
       p.setRenderHints(~QPainter::RenderHints(), false);
       p.setRenderHints(state.hints, true);
-      p.setTransform(state.transform * shift_);
+      p.setTransform(state.transform);
     } else {
       if (last_->hints != state.hints) {
         p.setRenderHints(~QPainter::RenderHints(), false);
         p.setRenderHints(state.hints, true);
       }
-      if (last_->transform != state.transform) p.setTransform(state.transform * shift_);
+      if (last_->transform != state.transform) p.setTransform(state.transform);
     }
     if (first || last_->pen != state.pen) p.setPen(state.pen);
     if (first || last_->brush != state.brush) p.setBrush(state.brush);
@@ -367,7 +376,8 @@ class StateApplier {
 
  private:
   QPainter* painter_;
-  QTransform shift_;
+  QRect area_;
+  bool clipsToArea_;
   const DisplayList::State* last_ = nullptr;
 };
 
@@ -445,8 +455,9 @@ DisplayList& DisplayList::operator=(DisplayList&&) noexcept = default;
 bool DisplayList::isEmpty() const { return ops_.empty(); }
 std::size_t DisplayList::size() const { return ops_.size(); }
 
-void DisplayList::paint(QPainter* painter, const QRectF& deviceRect, QPointF offset) const {
-  StateApplier states(painter, offset);
+void DisplayList::paint(QPainter* painter, const QRect& area) const {
+  const QRectF deviceRect(area);
+  StateApplier states(painter, area);
   const Replay replay{*painter};
   for (const Op& op : ops_) {
     const QRectF& b = op.bounds;

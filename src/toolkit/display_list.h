@@ -37,10 +37,12 @@ class DisplayList {
   DisplayList(DisplayList&&) noexcept;
   DisplayList& operator=(DisplayList&&) noexcept;
 
-  // Replays the primitives whose device area meets `deviceRect`, drawn with
-  // `offset` added to every device coordinate (a band of rows from y is
-  // replayed with offset (0, -y)). The painter starts in its default state.
-  void paint(QPainter* painter, const QRectF& deviceRect, QPointF offset = {}) const;
+  // Replays the primitives whose device area meets `area`, clipped to it. The
+  // painter starts in its default state, on a device as large as the recorder
+  // was: Qt strokes a shape that leaves the device along another path, so a
+  // band of rows is replayed into its place in the whole picture, and several
+  // bands may be replayed into one picture on several threads at once.
+  void paint(QPainter* painter, const QRect& area) const;
   bool isEmpty() const;
   std::size_t size() const;
 

@@ -2,6 +2,7 @@
 // frame drawn with the export flag raised, the document as it was at the click
 // whatever is edited meanwhile, and frames too wide to capture.
 #include <QApplication>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "services/export_flag.h"
 #include "services/export_service.h"
 #include "services/json_service.h"
+#include "services/subtree_painter.h"
+#include "services/export_flag.h"
 #include "state/provider.h"
 #include "test_support.h"
 #include "toolkit/layout_item.h"
@@ -170,6 +173,35 @@ TEST_F(RealCanvasExport, TheFileShowsTheDocumentAtTheClickWhateverIsEditedMeanwh
   EXPECT_NE(argb(ExportService::renderItem(key->item(), 3)), argb(file));
 }
 
+// The recorded capture, drawn in bands on several threads, has the pixels of
+// the frame painted straight into one image.
+TEST_F(RealCanvasExport, ACaptureHasThePixelsOfTheFramePaintedDirectly) {
+  show(CanvasState::create(makeDiagramList({bench::nestedDiagram(120, 420, "Haupt")})));
+  const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(diagram()->id());
+  ASSERT_TRUE(key && key->item());
+  for (double ratio : {3.0, 2.0}) {
+    SCOPED_TRACE(ratio);
+    const QSizeF size = ExportService::itemSize(key->item());
+    QImage direct(static_cast<int>(std::ceil(size.width() * ratio)),
+                  static_cast<int>(std::ceil(size.height() * ratio)),
+                  QImage::Format_ARGB32_Premultiplied);
+    direct.fill(Qt::transparent);
+    QPainter painter(&direct);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    paintSubtree(key->item(), &painter, ratio);
+    painter.end();
+    const QImage captured = ExportService::renderItem(key->item(), ratio);
+    ASSERT_EQ(captured.size(), direct.size());
+    int differing = 0;
+    QPoint first;
+    for (int y = 0; y < direct.height(); ++y)
+      for (int x = 0; x < direct.width(); ++x)
+        if (captured.pixel(x, y) != direct.pixel(x, y) && differing++ == 0) first = QPoint(x, y);
+    EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+  }
+}
+
 // Widths from a file far beyond what a picture can hold: each export says the
 // capture failed, in the lines of a failed capture, and nothing else happens.
 TEST_F(RealCanvasExport, AFrameTooWideToCaptureFailsTheExportWithItsLines) {
@@ -209,11 +241,13 @@ TEST_F(RealCanvasExport, AFrameTooWideToCaptureFailsTheExportWithItsLines) {
             << lines[i].toStdString();
       if (std::string_view(width) == "1000000.0") {
         ASSERT_EQ(lines.size(), 2) << lines.join('\n').toStdString();
-        EXPECT_EQ(lines[0],
-                  "Export capture error: the picture is too large (3000000 × " +
-                      QString::number(std::ceil(ExportService::itemSize(
-                          DiagramRenderRegistry::instance().get("d1")->item()).height() *
-                          (std::string_view(flow.flow) == "png" ? 3 : 2))) + " pixels)");
+        const double ratio = std::string_view(flow.flow) == "png" ? 3 : 2;
+        const QSizeF size =
+            ExportService::itemSize(DiagramRenderRegistry::instance().get("d1")->item());
+        EXPECT_EQ(lines[0], QStringLiteral("Export capture error: the picture is too large "
+                                           "(%1 × %2 pixels)")
+                                .arg(1e6 * ratio, 0, 'g', 15)
+                                .arg(std::ceil(size.height() * ratio), 0, 'g', 15));
       }
       EXPECT_FALSE(exportingNotifier().value());
     }

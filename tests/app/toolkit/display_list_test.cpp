@@ -1,5 +1,5 @@
-// A recorded painting, replayed in bands of rows on other threads, gives the
-// pixels that painting directly gives.
+// A recorded painting, replayed on other threads, gives the pixels that
+// painting directly gives.
 #include "toolkit/display_list.h"
 
 #include "toolkit/icon_font.h"
@@ -10,7 +10,6 @@
 #include <QPainterPath>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <thread>
@@ -80,53 +79,45 @@ DisplayList recorded() {
   return recorder.take();
 }
 
-// Replays the list into `image` band by band, each band on its own thread.
-void replayInBands(const DisplayList& list, QImage& image, int bandRows) {
-  std::vector<std::thread> threads;
-  for (int first = 0; first < image.height(); first += bandRows) {
-    threads.emplace_back([&list, &image, first, bandRows] {
-      const int rows = std::min(bandRows, image.height() - first);
-      QImage band(image.scanLine(first), image.width(), rows, image.bytesPerLine(),
-                  image.format());
-      QPainter painter(&band);
-      list.paint(&painter, QRectF(0, first, band.width(), rows), QPointF(0, -first));
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
-}
-
-// The pixels that differ by more than `tolerance` in a channel, and where the
-// first one is.
-std::string differences(const QImage& a, const QImage& b, int tolerance = 0) {
+// The pixels that differ, and where the first one is.
+std::string differences(const QImage& a, const QImage& b) {
   if (a.size() != b.size()) return "sizes differ";
   int count = 0;
   QPoint first(-1, -1);
-  const auto near = [tolerance](QRgb p, QRgb q) {
-    return std::abs(qRed(p) - qRed(q)) <= tolerance && std::abs(qGreen(p) - qGreen(q)) <= tolerance &&
-           std::abs(qBlue(p) - qBlue(q)) <= tolerance && std::abs(qAlpha(p) - qAlpha(q)) <= tolerance;
-  };
   for (int y = 0; y < a.height(); ++y)
     for (int x = 0; x < a.width(); ++x)
-      if (!near(a.pixel(x, y), b.pixel(x, y)) && count++ == 0) first = QPoint(x, y);
+      if (a.pixel(x, y) != b.pixel(x, y) && count++ == 0) first = QPoint(x, y);
   return std::to_string(count) + " pixels differ, the first at " + std::to_string(first.x()) +
          "," + std::to_string(first.y());
 }
 
-TEST(DisplayList, ReplayInBandsOnOtherThreadsGivesTheDirectPixels) {
+TEST(DisplayList, ReplaysOnOtherThreadsAtOnceGiveTheDirectPixels) {
   const QImage direct = painted();
   const DisplayList list = recorded();
   ASSERT_FALSE(list.isEmpty());
-  // Band heights that cut through text, clips and the border at many places:
-  // the whole picture in one band is exact; a stroked line that runs out of a
-  // band is drawn by another path of Qt's rasteriser, a level or two apart on
-  // its edges, and nothing may be missing anywhere.
-  for (int bandRows : {150, 64}) {
-    SCOPED_TRACE(bandRows);
-    QImage replayed(kSize, QImage::Format_ARGB32_Premultiplied);
-    replayed.fill(Qt::transparent);
-    replayInBands(list, replayed, bandRows);
-    EXPECT_EQ(differences(replayed, direct, bandRows == kSize.height() ? 0 : 2),
-              "0 pixels differ, the first at -1,-1");
+  std::vector<QImage> replayed(4, QImage(kSize, QImage::Format_ARGB32_Premultiplied));
+  std::vector<std::thread> threads;
+  for (QImage& image : replayed) {
+    image.fill(Qt::transparent);
+    threads.emplace_back([&list, &image] {
+      QPainter painter(&image);
+      list.paint(&painter, image.rect());
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const QImage& image : replayed)
+    EXPECT_EQ(differences(image, direct), "0 pixels differ, the first at -1,-1");
+
+  // An area of the picture gets exactly its own primitives, nothing outside it.
+  QImage part(kSize, QImage::Format_ARGB32_Premultiplied);
+  part.fill(Qt::transparent);
+  QPainter painter(&part);
+  list.paint(&painter, QRect(0, 40, kSize.width(), 30));
+  painter.end();
+  for (int y = 0; y < kSize.height(); ++y) {
+    const bool inside = y >= 40 && y < 70;
+    if (inside) continue;
+    for (int x = 0; x < kSize.width(); ++x) ASSERT_EQ(qAlpha(part.pixel(x, y)), 0) << x << "," << y;
   }
 }
 
