@@ -8,8 +8,8 @@
 // whatever the canvas zoom. A capture records the frame's painting at the
 // click, on the UI thread, with the export flag raised while the frame is
 // built and painted for it; the recording is turned into pixels and PNG bytes
-// in bands on other threads, so later edits never reach the picture and the
-// window stays usable during a long export. Files are written off the UI
+// on other threads, so later edits never reach the picture and the window
+// stays usable during a long export. Files are written off the UI
 // thread too; a failed write is one debug line.
 
 #include <QByteArray>

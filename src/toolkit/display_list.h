@@ -6,7 +6,7 @@
 // to the items that painted it meanwhile.
 //
 // Record by painting into a DisplayRecorder (a paint device); replay with
-// DisplayList::paint into any raster painter. The replay draws each primitive
+// DisplayList::paint into any raster painter, on any thread. The replay draws each primitive
 // through the same QPainter calls in the same state, so it gives the pixels a
 // direct painting gives. Texts drawn with drawTextLayout() are laid out again
 // on the replaying thread from the recorded text, font and lines; other texts
@@ -37,11 +37,12 @@ class DisplayList {
   DisplayList(DisplayList&&) noexcept;
   DisplayList& operator=(DisplayList&&) noexcept;
 
-  // Replays the primitives whose device area meets `area`, clipped to it. The
-  // painter starts in its default state, on a device as large as the recorder
-  // was: Qt strokes a shape that leaves the device along another path, so a
-  // band of rows is replayed into its place in the whole picture, and several
-  // bands may be replayed into one picture on several threads at once.
+  // Replays the primitives whose device area meets `area`, clipped to it unless
+  // it holds the whole device. The painter starts in its default state, on a
+  // device as large as the recorder was. Qt places the edges of lines and
+  // rectangle fills by the bounds of the clip, so only a whole replay gives
+  // exactly the pixels of a direct painting; a part differs by a level on
+  // such edges.
   void paint(QPainter* painter, const QRect& area) const;
   bool isEmpty() const;
   std::size_t size() const;
