@@ -15,8 +15,7 @@ class ExportFlag : public StateNotifier<bool> {
   void set(bool exporting) { setState(exporting); }
 
   // Each capture raises the flag once and lowers it once: it stays raised while
-  // any capture is pending, so two captures waiting for the same frame both
-  // get the picture without the marks.
+  // any capture is recording its frames.
   void raise() {
     ++pending_;
     setState(true);

@@ -5,11 +5,12 @@
 //
 // Pictures are taken from the diagram frames as they are drawn (found through
 // the render registry), at a fixed number of device pixels per canvas unit,
-// whatever the canvas zoom. While a frame is taken the export flag is raised,
-// from before the next frame until the image exists. Every operation is
-// asynchronous: the frame is painted on the UI thread, while encoding and
-// building the PDF run on pool threads, so the window stays usable during a
-// long export.
+// whatever the canvas zoom. A capture records the frame's painting at the
+// click, on the UI thread, with the export flag raised while the frame is
+// built and painted for it; the recording is turned into pixels and PNG bytes
+// on other threads, so later edits never reach the picture and the window
+// stays usable during a long export. Files are written off the UI
+// thread too; a failed write is one debug line.
 
 #include <QByteArray>
 #include <QImage>
@@ -73,8 +74,9 @@ class ExportService {
   static constexpr double kPngPixelRatio = 3;
   static constexpr double kPdfPixelRatio = 2;
 
-  // The PNG encoder of captures, run on a pool thread; empty bytes or a throw
-  // is a failed capture. Replacing returns the previous; empty restores the default.
+  // A stand-in for the PNG encoder of captures: with one set, the capture is
+  // drawn whole and handed to it on a pool thread; empty bytes or a throw is a
+  // failed capture. Returns the previous one; empty restores the default.
   using PngEncoder = std::function<QByteArray(const QImage&)>;
   static PngEncoder setCaptureEncoder(PngEncoder encoder);
 
@@ -83,12 +85,10 @@ class ExportService {
   static void useEngine(const KorviModuleBinding& binding);
 
   // PNG bytes of the diagram's frame at `pixelRatio`, or none: without a message
-  // when the frame is not drawn, with "Export capture error: " on a fault.
+  // when the frame is not drawn, with "Export capture error: " on a fault (a
+  // picture too large to hold among them).
   static void captureAsPng(const std::string& diagramId, double pixelRatio,
                            std::function<void(std::optional<QByteArray>)> done);
-  // The capture before encoding, for callers that encode it their own way.
-  static void captureFrame(const std::string& diagramId, double pixelRatio,
-                           std::function<void(std::optional<QImage>)> done);
   // The same picture over opaque white. Throws when the bytes are no image.
   static QByteArray compositeOnWhite(const QByteArray& png);
   static QByteArray compositeOnWhite(const QImage& image);
@@ -102,7 +102,8 @@ class ExportService {
   static void exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::function<void()> done = {});
 
   // The parts of the work that need no frame, open for tests and benchmarks.
-  // The frame body's subtree painted on transparent pixels, ceil(w·r) × ceil(h·r).
+  // The frame body's subtree painted on transparent pixels, ceil(w·r) × ceil(h·r),
+  // through the same recording a capture makes. Throws when there is no such picture.
   static QImage renderItem(QGraphicsItem* item, double pixelRatio);
   // The item's laid-out size in canvas units.
   static QSizeF itemSize(const QGraphicsItem* item);

@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
 namespace korvi {
@@ -51,42 +54,45 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
   appendBigEndian(out, static_cast<quint32>(crc));
 }
 
-struct Band {
-  int job = 0;
-  int first = 0;
-  int rows = 0;
-  bool last = false;
-  // Results.
+struct Encoded {
   QByteArray chunk;  // a whole IDAT chunk with this band's part of the stream
   uLong adler = 1;
   qsizetype rawSize = 0;
-  bool ok = false;
 };
 
-void encodeBand(const PngJob& job, Band& band) {
-  const QImage& image = *job.image;
-  const int channels = channelsOf(job.pixels);
-  const qsizetype rowBytes = static_cast<qsizetype>(image.width()) * channels;
-  // One row more above the band: the Up filter subtracts the row before.
-  const int from = band.first > 0 ? band.first - 1 : 0;
-  const QImage rows = converted(rowsOf(image, from, band.first + band.rows - from), job.pixels);
-  const std::vector<uchar> zeros(band.first > 0 ? 0 : static_cast<std::size_t>(rowBytes), 0);
+struct Band {
+  int first = 0;
+  int rows = 0;
+  bool last = false;
+  std::vector<Encoded> outputs;  // one per output
+};
 
-  QByteArray filtered(band.rows * (rowBytes + 1), Qt::Uninitialized);
+// Filters and deflates one band of rows (`rows` holds one row more above the
+// band unless it is the first: the Up filter subtracts the row before).
+Encoded encodeRows(const QImage& rows, bool hasRowAbove, bool last, PngPixels pixels) {
+  const QImage stored = converted(rows, pixels);
+  const int channels = channelsOf(pixels);
+  const qsizetype rowBytes = static_cast<qsizetype>(stored.width()) * channels;
+  const int count = stored.height() - (hasRowAbove ? 1 : 0);
+  const std::vector<uchar> zeros(hasRowAbove ? 0 : static_cast<std::size_t>(rowBytes), 0);
+
+  QByteArray filtered(count * (rowBytes + 1), Qt::Uninitialized);
   auto* out = reinterpret_cast<uchar*>(filtered.data());
-  for (int r = 0; r < band.rows; ++r) {
-    const int y = band.first + r - from;
-    const uchar* row = rows.constScanLine(y);
-    const uchar* above = y > 0 ? rows.constScanLine(y - 1) : zeros.data();
+  for (int r = 0; r < count; ++r) {
+    const int y = r + (hasRowAbove ? 1 : 0);
+    const uchar* row = stored.constScanLine(y);
+    const uchar* above = y > 0 ? stored.constScanLine(y - 1) : zeros.data();
     *out++ = kFilterUp;
     for (qsizetype i = 0; i < rowBytes; ++i) *out++ = static_cast<uchar>(row[i] - above[i]);
   }
-  band.rawSize = filtered.size();
-  band.adler = adler32_z(1, reinterpret_cast<const Bytef*>(filtered.constData()),
-                         static_cast<z_size_t>(filtered.size()));
+  Encoded encoded;
+  encoded.rawSize = filtered.size();
+  encoded.adler = adler32_z(1, reinterpret_cast<const Bytef*>(filtered.constData()),
+                            static_cast<z_size_t>(filtered.size()));
 
   z_stream stream{};
-  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK) return;
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
+    throw std::runtime_error("cannot start the PNG compressor");
   QByteArray data(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16),
                   Qt::Uninitialized);
   stream.next_in = reinterpret_cast<Bytef*>(filtered.data());
@@ -94,35 +100,34 @@ void encodeBand(const PngJob& job, Band& band) {
   stream.next_out = reinterpret_cast<Bytef*>(data.data());
   stream.avail_out = static_cast<uInt>(data.size());
   // Every band but the last ends on a byte boundary without closing the stream.
-  const int result = deflate(&stream, band.last ? Z_FINISH : Z_SYNC_FLUSH);
-  const bool done = band.last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+  const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool done = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
   data.truncate(static_cast<qsizetype>(stream.total_out));
   deflateEnd(&stream);
-  if (!done) return;
+  if (!done) throw std::runtime_error("the PNG compressor failed");
   filtered = QByteArray();
-  appendChunk(band.chunk, "IDAT", data);
-  band.ok = true;
+  appendChunk(encoded.chunk, "IDAT", data);
+  return encoded;
 }
 
-QByteArray assemble(const PngJob& job, std::vector<Band>::const_iterator begin,
-                    std::vector<Band>::const_iterator end) {
+QByteArray assemble(QSize size, PngPixels pixels, const std::vector<Band>& bands, std::size_t output) {
   QByteArray png("\x89PNG\r\n\x1a\n", 8);
   QByteArray header;
-  appendBigEndian(header, static_cast<quint32>(job.image->width()));
-  appendBigEndian(header, static_cast<quint32>(job.image->height()));
-  header.append(char(8));                                              // bits per channel
-  header.append(char(job.pixels == PngPixels::asCaptured ? 6 : 2));  // RGBA or RGB
+  appendBigEndian(header, static_cast<quint32>(size.width()));
+  appendBigEndian(header, static_cast<quint32>(size.height()));
+  header.append(char(8));                                          // bits per channel
+  header.append(char(pixels == PngPixels::asCaptured ? 6 : 2));  // RGBA or RGB
   header.append(3, char(0));  // deflate, adaptive filters, no interlace
   appendChunk(png, "IHDR", header);
   appendChunk(png, "IDAT", QByteArray("\x78\x01", 2));  // zlib header: deflate, fastest
   uLong adler = 1;
   qsizetype total = 0;
-  for (auto band = begin; band != end; ++band) total += band->chunk.size();
+  for (const Band& band : bands) total += band.outputs[output].chunk.size();
   png.reserve(png.size() + total + 64);
-  for (auto band = begin; band != end; ++band) {
-    if (!band->ok) return {};
-    png.append(band->chunk);
-    adler = adler32_combine(adler, band->adler, static_cast<z_off_t>(band->rawSize));
+  for (const Band& band : bands) {
+    const Encoded& encoded = band.outputs[output];
+    png.append(encoded.chunk);
+    adler = adler32_combine(adler, encoded.adler, static_cast<z_off_t>(encoded.rawSize));
   }
   QByteArray checksum;
   appendBigEndian(checksum, static_cast<quint32>(adler));
@@ -133,46 +138,81 @@ QByteArray assemble(const PngJob& job, std::vector<Band>::const_iterator begin,
 
 }  // namespace
 
-std::vector<QByteArray> encodePngs(const std::vector<PngJob>& jobs) {
-  std::vector<Band> bands;
-  std::vector<std::size_t> firstBand;
-  for (std::size_t j = 0; j < jobs.size(); ++j) {
-    firstBand.push_back(bands.size());
-    const QImage* image = jobs[j].image;
-    if (!image || image->isNull() || image->depth() != 32) continue;
-    const int rowBytes = image->width() * channelsOf(jobs[j].pixels);
-    const int rowsPerBand = std::max(1, kBandBytes / std::max(1, rowBytes));
-    for (int first = 0; first < image->height(); first += rowsPerBand) {
-      const int rows = std::min(rowsPerBand, image->height() - first);
-      Band band;
-      band.job = static_cast<int>(j);
-      band.first = first;
-      band.rows = rows;
-      band.last = first + rows == image->height();
-      bands.push_back(std::move(band));
-    }
-  }
-  firstBand.push_back(bands.size());
-
-  std::atomic<std::size_t> next{0};
+void runBands(int count, const std::function<void(int)>& band) {
+  std::atomic<int> next{0};
+  std::atomic<bool> failed{false};
+  std::mutex mutex;
+  std::string error;
   const auto work = [&] {
-    for (std::size_t i = next++; i < bands.size(); i = next++) encodeBand(jobs[bands[i].job], bands[i]);
+    for (int i = next++; i < count && !failed; i = next++) {
+      try {
+        band(i);
+      } catch (const std::exception& e) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!failed.exchange(true)) error = e.what();
+      } catch (...) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        if (!failed.exchange(true)) error = "unknown error";
+      }
+    }
   };
-  // One core is left to the UI thread.
-  const int threads = std::clamp(QThread::idealThreadCount() - 1, 1,
-                                 static_cast<int>(std::max<std::size_t>(1, bands.size())));
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-  work();
-  for (std::thread& helper : helpers) helper.join();
+  // One core is left to the UI thread; a thread that cannot be started leaves
+  // its share to the others.
+  const int threads = std::clamp(QThread::idealThreadCount() - 1, 1, std::max(1, count));
+  {
+    std::vector<std::jthread> helpers;
+    for (int t = 1; t < threads; ++t) {
+      try {
+        helpers.emplace_back(work);
+      } catch (...) {
+        break;
+      }
+    }
+    work();
+  }  // the helpers join here
+  if (failed) throw std::runtime_error(error);
+}
 
-  std::vector<QByteArray> results;
-  for (std::size_t j = 0; j < jobs.size(); ++j) {
-    const auto begin = bands.cbegin() + static_cast<std::ptrdiff_t>(firstBand[j]);
-    const auto end = bands.cbegin() + static_cast<std::ptrdiff_t>(firstBand[j + 1]);
-    results.push_back(begin == end ? QByteArray() : assemble(jobs[j], begin, end));
+std::vector<QByteArray> encodePngs(const PngSource& source, const std::vector<PngPixels>& outputs) {
+  const int width = source.size.width();
+  const int height = source.size.height();
+  if (width <= 0 || height <= 0) throw std::runtime_error("the picture is empty");
+  const int rowBytes = width * 4;
+  const int rowsPerBand = std::max(1, kBandBytes / std::max(1, rowBytes));
+  std::vector<Band> bands;
+  for (int first = 0; first < height; first += rowsPerBand) {
+    Band band;
+    band.first = first;
+    band.rows = std::min(rowsPerBand, height - first);
+    band.last = first + band.rows == height;
+    bands.push_back(std::move(band));
   }
+  runBands(static_cast<int>(bands.size()), [&](int i) {
+    Band& band = bands[static_cast<std::size_t>(i)];
+    const int from = band.first > 0 ? band.first - 1 : 0;
+    const QImage rows = source.rows(from, band.first + band.rows - from);
+    if (rows.isNull() || rows.depth() != 32 || rows.width() != width)
+      throw std::runtime_error("cannot draw the picture");
+    std::vector<Encoded> encoded;
+    for (PngPixels pixels : outputs) encoded.push_back(encodeRows(rows, band.first > 0, band.last, pixels));
+    band.outputs = std::move(encoded);
+  });
+  std::vector<QByteArray> results;
+  for (std::size_t o = 0; o < outputs.size(); ++o)
+    results.push_back(assemble(source.size, outputs[o], bands, o));
   return results;
+}
+
+QByteArray encodePng(const QImage& image, PngPixels pixels) {
+  if (image.isNull() || image.depth() != 32) return {};
+  try {
+    const PngSource source{image.size(), [&image](int first, int count) {
+                             return rowsOf(image, first, count);
+                           }};
+    return encodePngs(source, {pixels}).front();
+  } catch (const std::exception&) {
+    return {};
+  }
 }
 
 }  // namespace korvi

@@ -14,7 +14,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
+#include <functional>
 #include <vector>
 
 namespace korvi {
@@ -24,16 +26,25 @@ enum class PngPixels {
   onWhite,     // RGB: the capture over opaque white
 };
 
-struct PngJob {
-  const QImage* image = nullptr;  // any 32-bit format Qt paints into
-  PngPixels pixels = PngPixels::asCaptured;
+// Rows of a picture, asked for band by band and possibly on several threads at
+// once: rows [first, first + count) as a 32-bit image Qt paints into.
+struct PngSource {
+  QSize size;
+  std::function<QImage(int first, int count)> rows;
 };
 
-// Encodes every job at the same time; an empty result where a job failed.
-std::vector<QByteArray> encodePngs(const std::vector<PngJob>& jobs);
+// Encodes the picture once for each of `outputs`, its bands on several threads
+// (one core is left to the UI thread). Throws std::runtime_error with the
+// reason when a band fails; no thread outlives the call.
+std::vector<QByteArray> encodePngs(const PngSource& source, const std::vector<PngPixels>& outputs);
 
-inline QByteArray encodePng(const QImage& image, PngPixels pixels = PngPixels::asCaptured) {
-  return encodePngs({{&image, pixels}}).front();
-}
+// The whole image, for one output; empty when it cannot be encoded.
+QByteArray encodePng(const QImage& image, PngPixels pixels = PngPixels::asCaptured);
+
+// Runs `band(i)` for i in [0, count) on several threads, the calling one too,
+// and returns when all are done. The first failure (its text) is rethrown as a
+// std::runtime_error once every thread has stopped; bands not yet started are
+// then skipped.
+void runBands(int count, const std::function<void(int)>& band);
 
 }  // namespace korvi

@@ -1,5 +1,6 @@
 #include "toolkit/text.h"
 
+#include "toolkit/display_list.h"
 #include "toolkit/icon_font.h"
 
 #include <QDir>
@@ -282,7 +283,7 @@ void LaidOutText::paint(QPainter* painter, QPointF topLeft, std::optional<QColor
   painter->setPen(color.value_or(style_.color));
   painter->translate(topLeft);
   painter->scale(scale_, scale_);
-  layout_->draw(painter, QPointF(0, 0));
+  drawTextLayout(painter, *layout_, QPointF(0, 0));
   painter->restore();
 }
 

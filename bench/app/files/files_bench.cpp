@@ -1,5 +1,6 @@
 // Export and file speed: PNG of a 999-block diagram at ratio 3, PDF of 200
-// diagrams (with its peak memory), saving and opening 999 diagrams.
+// diagrams (with its peak memory), the whole export path on the large
+// documents against a one-block baseline, saving and opening 999 diagrams.
 //
 // The PNG and PDF figures come from real diagram frames on a real canvas; the
 // stand-in frame measures the drawing and encoding alone.
@@ -16,6 +17,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -25,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "documents.h"
 #include "models/canvas_state.h"
 #include "providers/canvas_provider.h"
 #include "state/provider.h"
@@ -283,6 +286,124 @@ void BM_PdfExportReal200Diagrams(benchmark::State& state) {
   measurePdfExport(state, std::vector<DiagramPtr>(diagrams->begin(), diagrams->end()));
 }
 BENCHMARK(BM_PdfExportReal200Diagrams)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The whole export path on a real canvas, from the click to the finished file:
+// click → save dialog, Enter → file written, the longest turn of the UI thread
+// (a timer posted every 5 ms records the largest gap), the peak memory above
+// the start as a multiple of the raw picture, and what stays after. Each
+// iteration exports the one-block baseline and then the large document, so
+// both see the same machine load.
+struct ExportRun {
+  double toDialogMs = 0, toFileMs = 0, longestTurnMs = 0;
+};
+
+class ExportPath {
+ public:
+  explicit ExportPath(CanvasStatePtr document) {
+    canvas_.document().loadState(std::move(document));
+    canvas_.settle();
+    dialogs_->path = dir_.filePath("out");
+    previous_ = setFileDialogs(dialogs_);
+    ExportService::setChannelSender([](const std::string&, codec::Bytes,
+                                       std::function<void(std::optional<codec::Bytes>)> reply) {
+      reply(codec::encodeSuccess(codec::Value()));
+    });
+  }
+  ~ExportPath() {
+    ExportService::setChannelSender({});
+    setFileDialogs(previous_);
+  }
+  QSizeF frameSize() {
+    const auto key = DiagramRenderRegistry::instance().get(diagrams().front()->id());
+    return key && key->item() ? ExportService::itemSize(key->item()) : QSizeF();
+  }
+  std::vector<DiagramPtr> diagrams() {
+    const DiagramList list = canvas_.document().state()->diagrams();
+    return {list->begin(), list->end()};
+  }
+  ExportRun run(bool pdf) {
+    ExportRun result;
+    QElapsedTimer clock, sinceTick;
+    qint64 dialogAt = -1;
+    dialogs_->onSave = [&] { dialogAt = clock.elapsed(); };
+    qint64 longest = 0;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    probe.start(5);
+    bool done = false;
+    clock.start();
+    sinceTick.start();
+    if (pdf)
+      ExportService::exportAllAsPdf(diagrams(), [&] { done = true; });
+    else
+      ExportService::exportDiagramAsPng(diagrams().front(), [&] { done = true; });
+    waitUntil([&] { return done; });
+    longest = std::max(longest, sinceTick.elapsed());
+    result.toDialogMs = static_cast<double>(dialogAt);
+    result.toFileMs = static_cast<double>(clock.elapsed() - dialogAt);
+    result.longestTurnMs = static_cast<double>(longest);
+    return result;
+  }
+
+ private:
+  struct TimedDialogs : Dialogs {
+    std::function<void()> onSave;
+    void saveFile(const QString& title, const QString& name, const QString& extension,
+                  std::function<void(std::optional<QString>)> done) override {
+      if (onSave) onSave();
+      Dialogs::saveFile(title, name, extension, std::move(done));
+    }
+  };
+  RealCanvas canvas_;
+  QTemporaryDir dir_;
+  std::shared_ptr<TimedDialogs> dialogs_ = std::make_shared<TimedDialogs>();
+  std::shared_ptr<FileDialogs> previous_;
+};
+
+// state.range(0): 0 the 999-block document, 1 a taller one of 999 instructions;
+// state.range(1): 0 PNG, 1 PDF.
+void BM_ExportPath(benchmark::State& state) {
+  CanvasStatePtr large = state.range(0) == 0 ? bench::documentA() : [] {
+    std::vector<ElementPtr> blocks;
+    for (int i = 0; i < 999; ++i)
+      blocks.push_back(KorviElement::create("Anweisung " + std::to_string(i),
+                                            KorviElementType::instruction));
+    return CanvasState::create(makeDiagramList({DiagramModel::create(
+        {40, 40}, 1, 800, {.title = "Lang", .children = makeElementList(std::move(blocks))})}));
+  }();
+  const bool pdf = state.range(1) == 1;
+  ExportPath baseline(bench::oneBlockDocument());
+  ExportPath path(std::move(large));
+  const double ratio = pdf ? ExportService::kPdfPixelRatio : ExportService::kPngPixelRatio;
+  const QSizeF size = path.frameSize();
+  const double rawMiB = std::ceil(size.width() * ratio) * std::ceil(size.height() * ratio) * 4 / (1 << 20);
+  ExportRun worst, base;
+  double peakRatio = 0, keptMiB = 0;
+  for (auto _ : state) {
+    const ExportRun b = baseline.run(pdf);
+    base.toDialogMs = std::max(base.toDialogMs, b.toDialogMs);
+    const double before = currentMiB();
+    resetPeak();
+    const ExportRun r = path.run(pdf);
+    peakRatio = std::max(peakRatio, (peakMiB() - before) / rawMiB);
+    keptMiB = std::max(keptMiB, currentMiB() - before);
+    worst.toDialogMs = std::max(worst.toDialogMs, r.toDialogMs);
+    worst.toFileMs = std::max(worst.toFileMs, r.toFileMs);
+    worst.longestTurnMs = std::max({worst.longestTurnMs, r.longestTurnMs, b.longestTurnMs});
+  }
+  state.counters["width_px"] = std::ceil(size.width() * ratio);
+  state.counters["height_px"] = std::ceil(size.height() * ratio);
+  state.counters["click_to_dialog_ms"] = worst.toDialogMs;
+  state.counters["baseline_click_to_dialog_ms"] = base.toDialogMs;
+  state.counters["enter_to_file_ms"] = worst.toFileMs;
+  state.counters["longest_turn_ms"] = worst.longestTurnMs;
+  state.counters["peak_per_raw_image"] = peakRatio;
+  state.counters["kept_MiB"] = keptMiB;
+}
+BENCHMARK(BM_ExportPath)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
 CanvasStatePtr document999() {
   std::vector<DiagramPtr> diagrams;

@@ -13,7 +13,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
+#include <new>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "korvi_module.h"
 #include "services/diagram_render_registry.h"
 #include "services/export_flag.h"
+#include "services/png_encoder.h"
 #include "fake_frame.h"
 #include "test_support.h"
 #include "toolkit/layout_item.h"
@@ -142,27 +146,10 @@ TEST_F(ExportServiceTest, CaptureIsCeilOfSizeTimesRatioWithTransparentCornersWha
   EXPECT_EQ(image(*capture("d", 2)).size(), QSize(801, 240));
 }
 
-TEST_F(ExportServiceTest, FlagIsRaisedFromBeforeTheFrameUntilTheImageIsTaken) {
-  FakeFrame* item = frame("d", QSizeF(100, 50));
-  std::vector<bool> changes;
-  const Subscription watch =
-      exportingNotifier().listen([&](bool, bool now) { changes.push_back(now); });
-  bool done = false;
-  bool flagWhenDone = true;
-  ExportService::captureAsPng("d", 3, [&](std::optional<QByteArray> png) {
-    EXPECT_TRUE(png);
-    flagWhenDone = exportingNotifier().value();
-    done = true;
-  });
-  EXPECT_TRUE(exportingNotifier().value());
-  EXPECT_FALSE(done);
-  ASSERT_TRUE(waitUntil([&] { return done; }));
-  EXPECT_EQ(item->flagAtCapture, std::vector<bool>{true});
-  EXPECT_FALSE(flagWhenDone);
-  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
-}
-
-TEST_F(ExportServiceTest, TwoCapturesWaitingForOneFrameBothHaveTheFlagRaised) {
+// The frame is built and painted for the capture with the flag raised, at the
+// click; the flag is down again before the call returns, while the PNG is
+// still being made.
+TEST_F(ExportServiceTest, FramesArePaintedWithTheFlagRaisedAtTheClickOnly) {
   FakeFrame* first = frame("a", QSizeF(100, 50));
   FakeFrame* second = frame("b", QSizeF(60, 40));
   std::vector<bool> changes;
@@ -174,11 +161,14 @@ TEST_F(ExportServiceTest, TwoCapturesWaitingForOneFrameBothHaveTheFlagRaised) {
       EXPECT_TRUE(png);
       ++done;
     });
+    EXPECT_FALSE(exportingNotifier().value());
   }
-  ASSERT_TRUE(waitUntil([&] { return done == 2; }));
   EXPECT_EQ(first->flagAtCapture, std::vector<bool>{true});
   EXPECT_EQ(second->flagAtCapture, std::vector<bool>{true});
-  EXPECT_EQ(changes, (std::vector<bool>{true, false}));
+  EXPECT_EQ(done, 0);
+  ASSERT_TRUE(waitUntil([&] { return done == 2; }));
+  EXPECT_EQ(changes, (std::vector<bool>{true, false, true, false}));
+  EXPECT_EQ(first->flagAtCapture.size(), 1u);  // nothing is painted for it later
 }
 
 TEST_F(ExportServiceTest, AFailedEncodingIsOneCaptureErrorLine) {
@@ -220,38 +210,53 @@ TEST_F(ExportServiceTest, FramesThatAreNotDrawnGiveNoCaptureSilentlyAndLeaveTheF
   EXPECT_TRUE(changes.empty());
 }
 
-TEST_F(ExportServiceTest, AFaultWhileTakingTheImageIsOneLineAndLowersTheFlag) {
-  frame("empty", QSizeF(0, 0));
-  DebugCapture debug;
-  EXPECT_FALSE(capture("empty", 3));
-  ASSERT_EQ(debug.lines().size(), 1);
-  EXPECT_TRUE(debug.lines().first().startsWith("Export capture error: "));
-  EXPECT_FALSE(exportingNotifier().value());
+// Pictures that cannot be made: one line each, the flag back down, and no
+// attempt to hold more pixels than a capture allows.
+TEST_F(ExportServiceTest, APictureWithoutSizeOrTooLargeIsOneCaptureErrorLine) {
+  const struct {
+    const char* id;
+    QSizeF size;
+    QString line;
+  } cases[] = {
+      {"empty", QSizeF(0, 0), QStringLiteral("Export capture error: the frame has no size")},
+      {"wide", QSizeF(1e6, 58),
+       QStringLiteral("Export capture error: the picture is too large (3000000 × 174 pixels)")},
+      {"huge", QSizeF(1e300, 58),
+       QStringLiteral("Export capture error: the picture is too large (3e+300 × 174 pixels)")},
+      {"tall", QSizeF(800, 2e5),
+       QStringLiteral("Export capture error: the picture is too large (2400 × 600000 pixels)")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    frame(c.id, c.size);
+    DebugCapture debug;
+    EXPECT_FALSE(capture(c.id, 3));
+    EXPECT_EQ(debug.lines(), QStringList{c.line});
+    EXPECT_FALSE(exportingNotifier().value());
+  }
 }
 
-// A row that runs `onCapture` the first time a capture paints it.
-class Tripwire : public QGraphicsRectItem {
- public:
-  using QGraphicsRectItem::QGraphicsRectItem;
-  std::function<void()> onCapture;
-  void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override {
-    if (!widget && onCapture) std::exchange(onCapture, nullptr)();
-    QGraphicsRectItem::paint(painter, option, widget);
+// A band that fails on a worker thread, even by running out of memory, is an
+// error for the caller once every thread has stopped, never the end of the
+// process.
+TEST(PictureBands, AFailingBandIsAnErrorForTheCallerAndStopsTheRest) {
+  for (int failing : {0, 7, 49}) {
+    SCOPED_TRACE(failing);
+    std::atomic<int> ran{0};
+    try {
+      runBands(400, [&](int i) {
+        ++ran;
+        if (i == failing) throw std::bad_alloc();
+      });
+      ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+      EXPECT_STREQ(error.what(), std::bad_alloc().what());
+    }
+    EXPECT_GT(ran.load(), failing);
   }
-};
-
-// A large frame is painted over several turns of the event loop; a part of it
-// that goes away meanwhile fails the capture instead of being painted.
-TEST_F(ExportServiceTest, AFramePartGoneDuringTheCaptureFailsIt) {
-  FakeFrame* item = frame("big", QSizeF(300, 3000));
-  auto* first = new Tripwire(0, 0, 300, 5, item);
-  std::vector<QGraphicsRectItem*> rows;
-  for (int i = 1; i < 600; ++i) rows.push_back(new QGraphicsRectItem(0, i * 5, 300, 5, item));
-  first->onCapture = [&] { delete rows.back(); };  // long before the last row's turn
-  DebugCapture debug;
-  EXPECT_FALSE(capture("big", 3));
-  EXPECT_EQ(debug.startingWith(QStringLiteral("Export capture error: ")).size(), 1);
-  EXPECT_FALSE(exportingNotifier().value());
+  std::atomic<int> ran{0};
+  runBands(64, [&](int) { ++ran; });
+  EXPECT_EQ(ran.load(), 64);
 }
 
 TEST_F(ExportServiceTest, ClipboardCopyHandsTheChannelAWhiteBackedTemporaryPng) {
@@ -321,6 +326,39 @@ TEST_F(ExportServiceTest, PngExportWithoutCaptureSaysSoAndTouchesNothing) {
   EXPECT_EQ(debug.lines(), QStringList{"PNG export: failed to capture diagram \"Haupt\""});
   EXPECT_EQ(clipboard_.calls, 0);
   EXPECT_EQ(dialogs_->requests, 0);
+}
+
+// A file that cannot be written: one line with the path and the reason, and
+// the export ends.
+TEST_F(ExportServiceTest, AFailedWriteIsOneLineNamingTheFile) {
+  frame("d", QSizeF(120, 60));
+  const QString path = dir_.filePath(QStringLiteral("missing/out"));
+  const struct {
+    const char* prefix;
+    std::function<void(std::function<void()>)> run;
+  } cases[] = {
+      {"PNG export: cannot write ",
+       [](std::function<void()> done) {
+         ExportService::exportDiagramAsPng(diagram("d", "Haupt"), std::move(done));
+       }},
+      {"PDF export: cannot write ",
+       [](std::function<void()> done) {
+         ExportService::exportAllAsPdf({diagram("d", "Haupt")}, std::move(done));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.prefix);
+    dialogs_->answer = path;
+    DebugCapture debug;
+    bool done = false;
+    c.run([&] { done = true; });
+    ASSERT_TRUE(waitUntil([&] { return done; }, 60000));
+    ASSERT_EQ(debug.lines().size(), 1) << debug.lines().join('\n').toStdString();
+    EXPECT_TRUE(debug.lines().first().startsWith(QLatin1String(c.prefix) + path + ": "))
+        << debug.lines().first().toStdString();
+    EXPECT_GT(debug.lines().first().size(), QString(QLatin1String(c.prefix) + path + ": ").size());
+  }
+  EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST_F(ExportServiceTest, PageCountsAndScale) {

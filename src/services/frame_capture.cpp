@@ -1,0 +1,178 @@
+// Captures: a frame is recorded at the click, on the UI thread, and turned into
+// pixels and PNG bytes in bands on other threads.
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <set>
+#include <stdexcept>
+#include <utility>
+
+#include "services/diagram_render_registry.h"
+#include "services/export_flag.h"
+#include "services/export_support.h"
+#include "services/subtree_painter.h"
+#include "toolkit/build_phase.h"
+#include "toolkit/scene_view.h"
+
+namespace korvi {
+namespace exporting {
+namespace {
+
+// The largest picture a capture makes: a side Qt's painting and the PNG
+// header hold with room, and at most 1 GiB of pixels.
+constexpr double kMaxSide = 1 << 18;
+constexpr double kMaxPixels = double(1 << 28);
+
+// The frame is drawn when it sits in a scene that a visible view shows.
+bool isDrawn(const QGraphicsItem* item) { return item && item->isVisible() && shownView(item); }
+
+// ceil(w·r) × ceil(h·r), or the reason why there is no such picture. The
+// products are checked as doubles: they may be far beyond any int.
+QSize picturePixels(QSizeF size, double pixelRatio) {
+  const double width = std::ceil(size.width() * pixelRatio);
+  const double height = std::ceil(size.height() * pixelRatio);
+  if (!(width >= 1) || !(height >= 1)) throw std::runtime_error("the frame has no size");
+  if (!(width <= kMaxSide) || !(height <= kMaxSide) || !(width * height <= kMaxPixels))
+    throw std::runtime_error(QStringLiteral("the picture is too large (%1 × %2 pixels)")
+                                 .arg(width, 0, 'g', 15)
+                                 .arg(height, 0, 'g', 15)
+                                 .toStdString());
+  return QSize(static_cast<int>(width), static_cast<int>(height));
+}
+
+RecordingPtr record(QGraphicsItem* item, double pixelRatio) {
+  auto recording = std::make_shared<FrameRecording>();
+  recording->pixels = picturePixels(ExportService::itemSize(item), pixelRatio);
+  DisplayRecorder recorder(recording->pixels);
+  QPainter painter(&recorder);
+  painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                         QPainter::SmoothPixmapTransform);
+  paintSubtree(item, &painter, pixelRatio);
+  painter.end();
+  recording->list = recorder.take();
+  return recording;
+}
+
+ExportService::PngEncoder& captureEncoder() {
+  static ExportService::PngEncoder encoder;
+  return encoder;
+}
+
+}  // namespace
+
+std::vector<Recorded> recordFrames(const std::vector<std::string>& ids, double pixelRatio) {
+  std::vector<Recorded> results(ids.size());
+  std::vector<CaptureKeyPtr> keys;
+  std::set<QGraphicsScene*> scenes;
+  for (const std::string& id : ids) {
+    CaptureKeyPtr key = DiagramRenderRegistry::instance().get(id);
+    if (key && isDrawn(key->item())) scenes.insert(key->item()->scene());
+    keys.push_back(std::move(key));
+  }
+  if (scenes.empty()) return results;
+  // The views leave their marks out once they are built with the flag raised.
+  exportingNotifier().raise();
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    try {
+      if (!keys[i] || !isDrawn(keys[i]->item())) continue;
+      BuildPhase::flush(keys[i]->item()->scene());
+      QGraphicsItem* item = keys[i]->item();
+      if (!isDrawn(item)) throw std::runtime_error("the diagram's frame went away");
+      results[i].recording = record(item, pixelRatio);
+    } catch (const std::exception& error) {
+      results[i].error = QString::fromUtf8(error.what());
+    }
+  }
+  exportingNotifier().lower();
+  return results;
+}
+
+RecordingPtr recordFrame(const std::string& id, double pixelRatio) {
+  Recorded recorded = std::move(recordFrames({id}, pixelRatio).front());
+  if (!recorded.error.isEmpty()) reportCaptureError(recorded.error);
+  return recorded.recording;
+}
+
+QImage rasterise(const FrameRecording& recording) {
+  const QSize size = recording.pixels;
+  // Zeroed memory is transparent already, and the system hands it out without
+  // touching every page first.
+  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
+  void* pixels = std::calloc(static_cast<std::size_t>(size.height()), static_cast<std::size_t>(bytesPerLine));
+  if (!pixels) throw std::runtime_error("cannot allocate the image");
+  QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine,
+               QImage::Format_ARGB32_Premultiplied, [](void* data) { std::free(data); }, pixels);
+  if (image.isNull()) {
+    std::free(pixels);
+    throw std::runtime_error("cannot allocate the image");
+  }
+  // One pass over the whole picture: Qt's rasteriser places the edges of lines
+  // and rectangles by the bounds of the clip, so a picture drawn in bands would
+  // differ from the frame by a level here and there.
+  QPainter painter(&image);
+  recording.list.paint(&painter, QRect(QPoint(0, 0), size));
+  painter.end();
+  return image;
+}
+
+CaptureOutputs encodeRecording(const FrameRecording& recording, bool captured, bool onWhite) {
+  CaptureOutputs outputs;
+  if (const ExportService::PngEncoder& encode = captureEncoder()) {
+    const QImage whole = rasterise(recording);
+    const QImage& image = whole;
+    if (captured) {
+      outputs.captured = encode(image);
+      if (outputs.captured.isEmpty()) throw std::runtime_error("the encoder gave nothing");
+    }
+    if (onWhite) outputs.onWhite = encodePng(image, PngPixels::onWhite);
+    return outputs;
+  }
+  std::vector<PngPixels> wanted;
+  if (captured) wanted.push_back(PngPixels::asCaptured);
+  if (onWhite) wanted.push_back(PngPixels::onWhite);
+  const QImage image = rasterise(recording);
+  const PngSource source{image.size(), [&image](int first, int count) {
+                           return QImage(image.constScanLine(first), image.width(), count,
+                                         image.bytesPerLine(), image.format());
+                         }};
+  std::vector<QByteArray> encoded = encodePngs(source, wanted);
+  std::size_t next = 0;
+  if (captured) outputs.captured = std::move(encoded[next++]);
+  if (onWhite) outputs.onWhite = std::move(encoded[next++]);
+  return outputs;
+}
+
+}  // namespace exporting
+
+using namespace exporting;
+
+ExportService::PngEncoder ExportService::setCaptureEncoder(PngEncoder encoder) {
+  return std::exchange(captureEncoder(), std::move(encoder));
+}
+
+QImage ExportService::renderItem(QGraphicsItem* item, double pixelRatio) {
+  BuildPhase::flush(item->scene());
+  return rasterise(*record(item, pixelRatio));
+}
+
+void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio,
+                                 std::function<void(std::optional<QByteArray>)> done) {
+  allowLargeImages();
+  const RecordingPtr recording = recordFrame(diagramId, pixelRatio);
+  if (!recording) {
+    done(std::nullopt);
+    return;
+  }
+  offUiThread<QByteArray>(
+      [recording] { return encodeRecording(*recording, true, false).captured; },
+      [done = std::move(done)](std::optional<QByteArray> png, const QString& error) {
+        if (!png) reportCaptureError(error);
+        done(std::move(png));
+      });
+}
+
+}  // namespace korvi
