@@ -9,6 +9,7 @@
 // output; the document itself is never touched here.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
@@ -37,9 +38,15 @@ class FileDialogs {
 FileDialogs& fileDialogs();
 std::shared_ptr<FileDialogs> setFileDialogs(std::shared_ptr<FileDialogs> dialogs);
 
-// Writes `bytes` as the whole file at `path`. A failure part-way leaves any old
-// file in place. Throws std::runtime_error with the file system's reason.
+// Writes `bytes` as the whole file at `path`: the save and every export go
+// through it. A failure part-way, a full disk included, leaves any old file in
+// place. Throws std::runtime_error with the file system's reason. Any thread.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// How the writer hands bytes to the file system: the bytes taken, or -1. Tests
+// replace it to fail like a full disk; replacing returns the previous one.
+using FileWriteCall = std::function<qint64(QFileDevice& file, const char* data, qint64 size)>;
+FileWriteCall setFileWriteCall(FileWriteCall call);
 // The whole file. Throws std::runtime_error with the file system's reason.
 QByteArray readWholeFile(const QString& path);
 
