@@ -363,6 +363,8 @@ void ExportService::captureAsPng(const std::string& diagramId, double pixelRatio
 void ExportService::captureFrame(const std::string& diagramId, double pixelRatio,
                                  std::function<void(std::optional<QImage>)> done) {
   const CaptureKeyPtr key = DiagramRenderRegistry::instance().get(diagramId);
+  // A diagram off screen has its frame built for the capture, kept until it ends.
+  CaptureKey::Hold hold = key ? key->hold() : nullptr;
   if (!key || !isDrawn(key->item())) {
     done(std::nullopt);
     return;
@@ -373,12 +375,15 @@ void ExportService::captureFrame(const std::string& diagramId, double pixelRatio
     bool finished = false;
     std::unique_ptr<SubtreePainter> painter;
     QGraphicsItem* item = nullptr;
+    CaptureKey::Hold hold;
   };
   auto capture = std::make_shared<Pending>();
   capture->done = std::move(done);
+  capture->hold = std::move(hold);
   const auto fail = [capture](const QString& error) {
     if (std::exchange(capture->finished, true)) return;
     capture->painter.reset();
+    capture->hold.reset();
     exportingNotifier().lower();
     qDebug().noquote() << "Export capture error:" << error;
     capture->done(std::nullopt);
@@ -402,6 +407,7 @@ void ExportService::captureFrame(const std::string& diagramId, double pixelRatio
       }
       QImage image = capture->painter->take();
       capture->painter.reset();
+      capture->hold.reset();
       capture->finished = true;
       exportingNotifier().lower();
       capture->done(std::move(image));

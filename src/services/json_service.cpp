@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "providers/element_tree_ops.h"
 #include "utils/filename_sanitizer.h"
 
 namespace korvi {
@@ -314,7 +315,16 @@ CanvasStatePtr JsonService::decode(const QByteArray& bytes) {
   // The parser checks UTF-8 strictly: malformed bytes are a parse error.
   Json::sax_parse(text, &builder);
   if (!root.is_object()) throw FormatError("the top-level value is not an object");
-  return CanvasState::fromJson(root, wideIntegers);
+  CanvasStatePtr state = CanvasState::fromJson(root, wideIntegers);
+  const auto& diagrams = *state->diagrams();
+  for (std::size_t i = 0; i < diagrams.size(); ++i) {
+    const int blocks = countAllElements(diagrams[i]->children());
+    if (blocks > kMaxBlocksPerDiagram)
+      throw FormatError("canvas.diagrams[" + std::to_string(i) + "]: " + std::to_string(blocks) +
+                        " blocks, more than the " + std::to_string(kMaxBlocksPerDiagram) +
+                        " one diagram can show");
+  }
+  return state;
 }
 
 void JsonService::exportToFile(CanvasStatePtr state, std::function<void()> done) {

@@ -56,12 +56,16 @@ class JsonService {
   // deepest block tree the document reader accepts (each level a list and a
   // block object, below the root, canvas, diagram list and diagram) fits in it.
   static constexpr int kMaxJsonDepth = 2 * kMaxElementDepth + 16;
+  // Most blocks one diagram of an opened file may hold: its frame builds a view
+  // for each, and one of this size takes some hundred MiB.
+  static constexpr int kMaxBlocksPerDiagram = 100'000;
 
   // The save text of a document. Throws when a value cannot be written.
   static QByteArray encode(const CanvasState& state);
   // The document of a save text (an optional UTF-8 byte-order mark is skipped).
   // Throws on malformed UTF-8 or JSON, too deep nesting, a top-level value that
-  // is not an object and every fault the document reader finds.
+  // is not an object, a diagram of too many blocks and every fault the document
+  // reader finds.
   static CanvasStatePtr decode(const QByteArray& bytes);
 
   // Builds the text now, asks for a path ("Struktogramm speichern") and writes

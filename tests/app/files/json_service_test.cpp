@@ -18,6 +18,7 @@
 #endif
 
 #include "providers/canvas_provider.h"
+#include "providers/element_tree_ops.h"
 #include "test_support.h"
 
 namespace korvi {
@@ -483,6 +484,26 @@ TEST_F(JsonServiceTest, DecodeNamesTheFaultOfBoundaryTexts) {
   EXPECT_EQ(wide->diagrams()->front()->width(), -9223372036854775809.0);
   const CanvasStatePtr last = JsonService::decode(diagrams(R"({"zIndex": 99999999999999999999, "zIndex": 3})"));
   EXPECT_EQ(last->diagrams()->front()->zIndex(), 3);
+}
+
+TEST_F(JsonServiceTest, ADiagramOfMoreBlocksThanAFrameCanShowIsRefused) {
+  const auto text = [](int blocks) {
+    std::string text = R"({"canvas": {"diagrams": [{}, {"children": [)";
+    for (int i = 0; i < blocks; ++i) text += i == 0 ? R"({"type": "loopWhile", "children": [)" : R"({"type": "instruction"},)";
+    text.pop_back();
+    text += "]}]}]}}";
+    return QByteArray::fromStdString(text);
+  };
+  const CanvasStatePtr opened = JsonService::decode(text(JsonService::kMaxBlocksPerDiagram));
+  EXPECT_EQ(countAllElements(opened->diagrams()->at(1)->children()), JsonService::kMaxBlocksPerDiagram);
+  try {
+    JsonService::decode(text(JsonService::kMaxBlocksPerDiagram + 1));
+    ADD_FAILURE() << "opened";
+  } catch (const FormatError& error) {
+    EXPECT_EQ(error.what(), "canvas.diagrams[1]: " + std::to_string(JsonService::kMaxBlocksPerDiagram + 1) +
+                                " blocks, more than the " + std::to_string(JsonService::kMaxBlocksPerDiagram) +
+                                " one diagram can show");
+  }
 }
 
 TEST_F(JsonServiceTest, OpenAcceptsAByteOrderMark) {
