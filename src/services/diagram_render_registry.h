@@ -11,7 +11,7 @@
 #include <QGraphicsItem>
 
 #include <functional>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <string>
 #include <utility>
@@ -55,11 +55,12 @@ class DiagramRenderRegistry {
   // The key held for the id, or nullptr.
   CaptureKeyPtr get(const std::string& diagramId) const;
 
-  const std::map<std::string, CaptureKeyPtr>& repaintKeys() const { return repaintKeys_; }
+  const std::unordered_map<std::string, CaptureKeyPtr>& repaintKeys() const { return repaintKeys_; }
 
  private:
   DiagramRenderRegistry() = default;
-  std::map<std::string, CaptureKeyPtr> repaintKeys_;
+  // A huge document has a key for each of its diagrams.
+  std::unordered_map<std::string, CaptureKeyPtr> repaintKeys_;
 };
 
 }  // namespace korvi

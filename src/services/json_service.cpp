@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "providers/element_tree_ops.h"
 #include "utils/filename_sanitizer.h"
 
 namespace korvi {
@@ -219,6 +218,20 @@ class ValueBuilder {
   std::vector<WideMember> wideMembers_;
 };
 
+// The block objects in a list and the lists below them, counted without reading
+// them; whatever is no block object is left to the reader to report.
+std::size_t countBlockObjects(const Json& list) {
+  if (!list.is_array()) return 0;
+  std::size_t count = 0;
+  for (const Json& entry : list) {
+    if (!entry.is_object()) continue;
+    ++count;
+    for (const char* key : {"children", "trueBranch", "falseBranch"})
+      if (const auto inner = entry.find(key); inner != entry.end()) count += countBlockObjects(*inner);
+  }
+  return count;
+}
+
 QString suggestedName(const CanvasState& state) {
   if (state.diagrams()->empty()) return QStringLiteral("struktogramm.json");
   QStringList titles;
@@ -315,16 +328,24 @@ CanvasStatePtr JsonService::decode(const QByteArray& bytes) {
   // The parser checks UTF-8 strictly: malformed bytes are a parse error.
   Json::sax_parse(text, &builder);
   if (!root.is_object()) throw FormatError("the top-level value is not an object");
-  CanvasStatePtr state = CanvasState::fromJson(root, wideIntegers);
-  const auto& diagrams = *state->diagrams();
-  for (std::size_t i = 0; i < diagrams.size(); ++i) {
-    const int blocks = countAllElements(diagrams[i]->children());
-    if (blocks > kMaxBlocksPerDiagram)
-      throw FormatError("canvas.diagrams[" + std::to_string(i) + "]: " + std::to_string(blocks) +
-                        " blocks, more than the " + std::to_string(kMaxBlocksPerDiagram) +
-                        " one diagram can show");
+  // A diagram too large to show is refused before its blocks are made.
+  const auto canvas = root.find("canvas");
+  if (canvas != root.end() && canvas->is_object()) {
+    const auto diagrams = canvas->find("diagrams");
+    if (diagrams != canvas->end() && diagrams->is_array()) {
+      for (std::size_t i = 0; i < diagrams->size(); ++i) {
+        const Json& diagram = (*diagrams)[i];
+        const auto children = diagram.is_object() ? diagram.find("children") : diagram.end();
+        if (!diagram.is_object() || children == diagram.end()) continue;
+        const std::size_t blocks = countBlockObjects(*children);
+        if (blocks > static_cast<std::size_t>(kMaxBlocksPerDiagram))
+          throw FormatError("canvas.diagrams[" + std::to_string(i) + "]: " +
+                            std::to_string(blocks) + " blocks, more than the " +
+                            std::to_string(kMaxBlocksPerDiagram) + " one diagram can show");
+      }
+    }
   }
-  return state;
+  return CanvasState::fromJson(root, wideIntegers);
 }
 
 void JsonService::exportToFile(CanvasStatePtr state, std::function<void()> done) {
