@@ -28,7 +28,7 @@ Json CanvasState::toJson() const {
   return Json(std::move(root));
 }
 
-CanvasStatePtr CanvasState::fromJson(const Json& root) {
+CanvasStatePtr CanvasState::fromJson(const Json& root, const WideIntegers& wideIntegers) {
   using detail::fail;
   const detail::JsonPath start;
   if (!root.is_object()) fail(start, "expected an object");
@@ -47,7 +47,7 @@ CanvasStatePtr CanvasState::fromJson(const Json& root) {
     const Json& entry = (*diagrams)[i];
     const detail::JsonPath entryPath = diagramsPath.entry(i);
     if (!entry.is_object()) fail(entryPath, "expected a diagram object");
-    list.push_back(detail::readDiagram(entry, entryPath));
+    list.push_back(detail::readDiagram(entry, entryPath, wideIntegers));
   }
   return create(makeDiagramList(std::move(list)));
 }

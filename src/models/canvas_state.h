@@ -24,7 +24,8 @@ class CanvasState {
   Json toJson() const;
   // Throws FormatError; the message names the faulty place, e.g.
   // "canvas.diagrams[2].children[0].type: ...".
-  static CanvasStatePtr fromJson(const Json& root);
+  // `wideIntegers` are the integers of the text that no 64-bit integer holds.
+  static CanvasStatePtr fromJson(const Json& root, const WideIntegers& wideIntegers = {});
 
   const DiagramList& diagrams() const { return diagrams_; }
 

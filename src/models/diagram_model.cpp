@@ -53,7 +53,7 @@ Json DiagramModel::toJson() const {
 
 namespace detail {
 
-DiagramPtr readDiagram(const Json& object, const JsonPath& at) {
+DiagramPtr readDiagram(const Json& object, const JsonPath& at, const WideIntegers& wideIntegers) {
   // "position" first, then "id" and "title", then the coordinates: a file with
   // several faults names the first of them in this order.
   const Json* positionValue = member(object, "position");
@@ -72,7 +72,7 @@ DiagramPtr readDiagram(const Json& object, const JsonPath& at) {
     }
   }
   const double width = readNumber(object, "width", at).value_or(400.0);
-  const std::int64_t zIndex = readInteger(object, "zIndex", at).value_or(0);
+  const std::int64_t zIndex = readInteger(object, "zIndex", at, wideIntegers).value_or(0);
   options.children = readElements(object, "children", at, 1);
   return DiagramModel::create(position, zIndex, width, std::move(options));
 }
@@ -82,7 +82,7 @@ DiagramPtr readDiagram(const Json& object, const JsonPath& at) {
 DiagramPtr DiagramModel::fromJson(const Json& object) {
   const detail::JsonPath start;
   if (!object.is_object()) detail::fail(start, "expected a diagram object");
-  return detail::readDiagram(object, start);
+  return detail::readDiagram(object, start, {});
 }
 
 }  // namespace korvi

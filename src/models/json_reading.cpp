@@ -99,9 +99,12 @@ std::optional<double> readNumber(const Json& object, const char* key, const Json
   return value->get<double>();
 }
 
-std::optional<std::int64_t> readInteger(const Json& object, const char* key, const JsonPath& at) {
+std::optional<std::int64_t> readInteger(const Json& object, const char* key, const JsonPath& at,
+                                        const WideIntegers& wideIntegers) {
   const Json* value = member(object, key);
   if (value == nullptr) return std::nullopt;
+  if (const auto wide = wideIntegers.find(value); wide != wideIntegers.end())
+    fail(at.member(key), "integer " + wide->second + " is outside the signed 64-bit range");
   if (!value->is_number_integer()) failType(at.member(key), "an integer", *value);
   if (value->is_number_unsigned() &&
       value->get<std::uint64_t>() >

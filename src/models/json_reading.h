@@ -32,11 +32,12 @@ const Json* member(const Json& object, const char* key);
 
 std::optional<std::string> readString(const Json& object, const char* key, const JsonPath& at);
 std::optional<double> readNumber(const Json& object, const char* key, const JsonPath& at);
-std::optional<std::int64_t> readInteger(const Json& object, const char* key, const JsonPath& at);
+std::optional<std::int64_t> readInteger(const Json& object, const char* key, const JsonPath& at,
+                                        const WideIntegers& wideIntegers);
 // The blocks of an array member; an empty list when it is absent or null.
 ElementList readElements(const Json& object, const char* key, const JsonPath& at, int depth);
 // `depth` is the nesting level of this block (1 for a diagram's top-level block).
 ElementPtr readElement(const Json& object, const JsonPath& at, int depth);
-DiagramPtr readDiagram(const Json& object, const JsonPath& at);
+DiagramPtr readDiagram(const Json& object, const JsonPath& at, const WideIntegers& wideIntegers);
 
 }  // namespace korvi::detail

@@ -67,9 +67,12 @@ ExportService::PngEncoder& captureEncoder() {
 std::vector<Recorded> recordFrames(const std::vector<std::string>& ids, double pixelRatio) {
   std::vector<Recorded> results(ids.size());
   std::vector<CaptureKeyPtr> keys;
+  // A diagram off screen has its frame built for the recording.
+  std::vector<CaptureKey::Hold> holds;
   std::set<QGraphicsScene*> scenes;
   for (const std::string& id : ids) {
     CaptureKeyPtr key = DiagramRenderRegistry::instance().get(id);
+    if (key) holds.push_back(key->hold());
     if (key && isDrawn(key->item())) scenes.insert(key->item()->scene());
     keys.push_back(std::move(key));
   }

@@ -9,6 +9,7 @@
 // output; the document itself is never touched here.
 
 #include <QByteArray>
+#include <QFileDevice>
 #include <QString>
 
 #include <functional>
@@ -37,9 +38,15 @@ class FileDialogs {
 FileDialogs& fileDialogs();
 std::shared_ptr<FileDialogs> setFileDialogs(std::shared_ptr<FileDialogs> dialogs);
 
-// Writes `bytes` as the whole file at `path`. A failure part-way leaves any old
-// file in place. Throws std::runtime_error with the file system's reason.
+// Writes `bytes` as the whole file at `path`: the save and every export go
+// through it. A failure part-way, a full disk included, leaves any old file in
+// place. Throws std::runtime_error with the file system's reason. Any thread.
 void writeWholeFile(const QString& path, const QByteArray& bytes);
+
+// How the writer hands bytes to the file system: the bytes taken, or -1. Tests
+// replace it to fail like a full disk; replacing returns the previous one.
+using FileWriteCall = std::function<qint64(QFileDevice& file, const char* data, qint64 size)>;
+FileWriteCall setFileWriteCall(FileWriteCall call);
 // The whole file. Throws std::runtime_error with the file system's reason.
 QByteArray readWholeFile(const QString& path);
 
@@ -49,12 +56,16 @@ class JsonService {
   // deepest block tree the document reader accepts (each level a list and a
   // block object, below the root, canvas, diagram list and diagram) fits in it.
   static constexpr int kMaxJsonDepth = 2 * kMaxElementDepth + 16;
+  // Most blocks one diagram of an opened file may hold: its frame builds a view
+  // for each, and one of this size takes some hundred MiB.
+  static constexpr int kMaxBlocksPerDiagram = 100'000;
 
   // The save text of a document. Throws when a value cannot be written.
   static QByteArray encode(const CanvasState& state);
   // The document of a save text (an optional UTF-8 byte-order mark is skipped).
   // Throws on malformed UTF-8 or JSON, too deep nesting, a top-level value that
-  // is not an object and every fault the document reader finds.
+  // is not an object, a diagram of too many blocks and every fault the document
+  // reader finds.
   static CanvasStatePtr decode(const QByteArray& bytes);
 
   // Builds the text now, asks for a path ("Struktogramm speichern") and writes

@@ -2,6 +2,7 @@
 // written where the user chooses.
 #include <QDebug>
 #include <QGraphicsItem>
+#include <QGraphicsScene>
 
 #include <map>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "services/export_support.h"
 #include "services/json_service.h"
 #include "services/layout_service.h"
+#include "toolkit/build_phase.h"
 #include "utils/filename_sanitizer.h"
 
 namespace korvi {
@@ -103,11 +105,19 @@ void ExportService::exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::functi
     return;
   }
   allowLargeImages();
-  std::map<std::string, QSizeF> sizes;
-  const auto& keys = DiagramRenderRegistry::instance().repaintKeys();
+  // Frames off screen are built for the export, so every page shows laid-out sizes.
+  std::vector<CaptureKeyPtr> keys;
+  std::vector<CaptureKey::Hold> holds;
   for (const auto& diagram : diagrams) {
-    const auto key = keys.find(diagram->id());
-    const QGraphicsItem* item = key == keys.end() ? nullptr : key->second->item();
+    keys.push_back(DiagramRenderRegistry::instance().get(diagram->id()));
+    if (keys.back()) holds.push_back(keys.back()->hold());
+  }
+  for (const auto& key : keys)
+    if (key && key->item() && key->item()->scene()) BuildPhase::flush(key->item()->scene());
+  std::map<std::string, QSizeF> sizes;
+  for (std::size_t i = 0; i < diagrams.size(); ++i) {
+    const auto& diagram = diagrams[i];
+    const QGraphicsItem* item = keys[i] ? keys[i]->item() : nullptr;
     const QSizeF laidOut = item ? itemSize(item) : QSizeF();
     sizes[diagram->id()] = laidOut.width() > 0
                                ? laidOut

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QRawFont>
 #include <QTextBlockFormat>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -184,6 +185,78 @@ QString breakAtSpaces(const QString& text, const TextStyle& style, double width)
   return lines.join(QLatin1Char('\n'));
 }
 
+// Qt's breaking at word boundaries looks ahead to the next place where a line
+// may end for every line it fills, so a run without such a place costs the square
+// of its length. Runs longer than this are broken beforehand, where Qt's breaking
+// anywhere breaks them; shorter ones, every ordinary word, are left to Qt.
+constexpr qsizetype kLongRun = 256;
+// Long runs are laid out in pieces of at least this many characters, so that no
+// layout sees more than a bounded stretch of the run.
+constexpr qsizetype kRunPiece = 4096;
+
+// Where `run` breaks on lines of `lineWidth`, breaking anywhere: the start of every
+// line after the first, in order.
+std::vector<qsizetype> breaksInsideRun(QStringView run, const QFont& font, double lineWidth) {
+  std::vector<qsizetype> breaks;
+  QTextOption option;
+  option.setUseDesignMetrics(true);
+  option.setWrapMode(QTextOption::WrapAnywhere);
+  qsizetype start = 0;
+  qsizetype piece = kRunPiece;
+  while (start < run.size()) {
+    const bool last = run.size() - start <= piece;
+    QTextLayout layout(run.mid(start, last ? run.size() - start : piece).toString(), font,
+                       referenceDevice());
+    layout.setTextOption(option);
+    std::vector<qsizetype> starts;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(lineWidth);
+      starts.push_back(line.textStart());
+    }
+    layout.endLayout();
+    // The last line of a piece may go on in the next one: it starts that piece.
+    const std::size_t whole = last ? starts.size() : starts.size() - 1;
+    if (whole == 0) {
+      piece *= 2;  // the piece fits on one line
+      continue;
+    }
+    for (std::size_t i = 1; i < whole; ++i) breaks.push_back(start + starts[i]);
+    if (last) break;
+    start += starts[whole];
+    breaks.push_back(start);
+    piece = kRunPiece;
+  }
+  return breaks;
+}
+
+// The text with a line separator wherever a run longer than kLongRun breaks on
+// lines of `lineWidth` (in the layout's units); other texts come back unchanged.
+QString breakLongRuns(const QString& text, const QFont& font, double lineWidth) {
+  if (text.size() <= kLongRun) return text;
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
+  std::vector<qsizetype> breaks;
+  qsizetype start = 0;
+  for (qsizetype end = finder.toNextBoundary(); end > 0; start = end, end = finder.toNextBoundary()) {
+    qsizetype runEnd = end;
+    while (runEnd > start && text.at(runEnd - 1).isSpace()) --runEnd;
+    if (runEnd - start <= kLongRun) continue;
+    for (qsizetype at : breaksInsideRun(QStringView(text).mid(start, runEnd - start), font, lineWidth))
+      breaks.push_back(start + at);
+  }
+  if (breaks.empty()) return text;
+  QString broken;
+  broken.reserve(text.size() + static_cast<qsizetype>(breaks.size()));
+  qsizetype from = 0;
+  for (qsizetype at : breaks) {
+    broken.append(QStringView(text).mid(from, at - from));
+    broken.append(QChar(QChar::LineSeparator));
+    from = at;
+  }
+  broken.append(QStringView(text).mid(from));
+  return broken;
+}
+
 }  // namespace
 
 bool loadBundledFonts(const QString& assetsDir) {
@@ -243,7 +316,10 @@ LaidOutText::LaidOutText(const QString& text, const TextStyle& style,
   // Breaking at spaces only is decided here; Qt's own breaking also breaks
   // after hyphens, so that mode lays out lines that are broken already.
   const bool byQt = wraps && mode == WrapMode::breakLongWords;
-  const QString laid = wraps && !byQt ? breakAtSpaces(text, style, *wrapWidth) : text;
+  const double lineWidth = byQt ? std::max(0.0, *wrapWidth) / scale_ : 1e9;
+  const QString laid = !wraps ? text
+                       : byQt ? breakLongRuns(text, font, lineWidth)
+                              : breakAtSpaces(text, style, *wrapWidth);
   layout_ = std::make_unique<QTextLayout>(withLineSeparators(laid), font, referenceDevice());
   QTextOption option;
   option.setUseDesignMetrics(true);
@@ -251,7 +327,6 @@ LaidOutText::LaidOutText(const QString& text, const TextStyle& style,
   layout_->setTextOption(option);
 
   layout_->beginLayout();
-  const double lineWidth = byQt ? std::max(0.0, *wrapWidth) / scale_ : 1e9;
   for (int i = 0;; ++i) {
     QTextLine line = layout_->createLine();
     if (!line.isValid()) break;

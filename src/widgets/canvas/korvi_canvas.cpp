@@ -4,6 +4,7 @@
 #include "providers/clipboard_provider.h"
 #include "providers/editor_commands.h"
 #include "providers/ui_state_provider.h"
+#include "services/layout_service.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/build_phase.h"
 #include "toolkit/scene_view.h"
@@ -96,31 +97,120 @@ KorviCanvasState::~KorviCanvasState() {
   stopEdgeScroll();
   canvasSubscription_.cancel();
   QObject::disconnect(transformationConnection_);
-  // Frames go with the scene; they unregister themselves.
+  *alive_ = false;
+  alive_.reset();
+  // Frames go with the scene and detach from their keys; then the keys go.
   scene_.clear();
+  dropKeys();
 }
 
 // --- document -> frames ------------------------------------------------------
 
+void KorviCanvasState::takeDiagrams(const DiagramList& diagrams) {
+  order_ = drawingOrder(*diagrams);
+  std::unordered_map<const DiagramModel*, double> heights;
+  std::unordered_map<std::string, CaptureKeyPtr> keys;
+  heights.reserve(order_.size());
+  keys.reserve(order_.size());
+  for (const DiagramPtr& diagram : order_) {
+    const auto height = estimatedHeights_.find(diagram.get());
+    heights[diagram.get()] = height != estimatedHeights_.end()
+                                 ? height->second
+                                 : LayoutService::estimateHeight(*diagram);
+    // Every diagram has its key, built or not, so that a capture reaches it.
+    CaptureKeyPtr& key = keys[diagram->id()];
+    if (const auto kept = keys_.find(diagram->id()); kept != keys_.end()) {
+      key = std::move(kept->second);
+      keys_.erase(kept);
+    } else {
+      key = DiagramRenderRegistry::instance().registerDiagram(diagram->id());
+      key->setHolder([this, id = diagram->id()] { return holdFrame(id); });
+    }
+  }
+  dropKeys();  // those of diagrams that are gone
+  keys_ = std::move(keys);
+  // The old diagrams lived until here, so no new one shares an address with them.
+  estimatedHeights_ = std::move(heights);
+  diagrams_ = diagrams;
+}
+
+void KorviCanvasState::dropKeys() {
+  DiagramRenderRegistry& registry = DiagramRenderRegistry::instance();
+  for (auto& [id, key] : keys_) {
+    key->setHolder({});
+    if (registry.get(id) == key && !key->item()) registry.unregisterDiagram(id);
+  }
+  keys_.clear();
+}
+
+QRectF KorviCanvasState::visibleArea() const {
+  const Transformation& t = *config_.transformation;
+  return QRectF(t.toCanvas(QPointF(0, 0)), t.toCanvas(QPointF(viewport()->width(), viewport()->height())))
+      .normalized();
+}
+
+bool KorviCanvasState::wanted(const DiagramModel& diagram, const QRectF& area,
+                              const std::map<std::string, std::vector<DiagramWidgetState*>>& built) const {
+  // A built frame knows its size; the others are estimated from their blocks.
+  double width = diagram.width() + WidthHandle::kStripWidth;
+  double height = estimatedHeights_.at(&diagram);
+  if (const auto frame = built.find(diagram.id()); frame != built.end() && !frame->second.empty()) {
+    width = std::max(width, frame->second.front()->size().width());
+    height = std::max(height, frame->second.front()->size().height());
+  }
+  const Point at = diagram.position();
+  return area.intersects(QRectF(at.x, at.y, width, height));
+}
+
 void KorviCanvasState::rebuild() {
   const CanvasStatePtr state = scope_.read(canvasProvider).state();
+  if (state->diagrams() != diagrams_) takeDiagrams(state->diagrams());
   std::map<std::string, std::vector<DiagramWidgetState*>> previous;
   previous.swap(frames_);
+
+  // The visible area and half of it again on every side.
+  const QRectF visible = visibleArea();
+  const double margin = std::max(visible.width(), visible.height()) / 2;
+  buildArea_ = visible.adjusted(-margin, -margin, margin, margin);
+
+  // What must stay whatever the view shows: held frames, the diagram being
+  // edited and the one under a pointer gesture.
+  const auto& ui = *scope_.read(uiStateProvider).state();
+  std::string grabbed;
+  for (QGraphicsItem* item = scene_.mouseGrabberItem(); item; item = item->parentItem())
+    if (auto* frame = dynamic_cast<DiagramWidgetState*>(item)) grabbed = frame->diagram().id();
+  const auto kept = [&](const std::string& id) {
+    return held_.count(id) > 0 || id == grabbed ||
+           (ui.isEditingElement() && ui.focusedDiagramId() == id);
+  };
+
+  // The topmost diagrams in the area first.
+  std::vector<bool> build(order_.size(), false);
+  int count = 0;
+  for (std::size_t i = order_.size(); i-- > 0;) {
+    const DiagramModel& diagram = *order_[i];
+    if (kept(diagram.id()) || (count < kMaxFrames && wanted(diagram, buildArea_, previous))) {
+      build[i] = true;
+      ++count;
+    }
+  }
+
   UnboundedStack* stack = box_->stack();
-  int z = 0;
-  for (const DiagramPtr& diagram : drawingOrder(*state->diagrams())) {
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    if (!build[i]) continue;
+    const DiagramPtr& diagram = order_[i];
     const DiagramWidget config{diagram, config_.transformation};
     DiagramWidgetState* frame = nullptr;
-    auto& reusable = previous[diagram->id()];
-    if (!reusable.empty()) {
-      frame = reusable.front();
-      reusable.erase(reusable.begin());
+    auto reusable = previous.find(diagram->id());
+    if (reusable != previous.end() && !reusable->second.empty()) {
+      frame = reusable->second.front();
+      reusable->second.erase(reusable->second.begin());
       frame->update(config);
     } else {
       frame = new DiagramWidgetState(scope_, config, stack);
       stack->markNeedsLayout();
     }
-    frame->setZValue(z++);
+    frame->setZValue(static_cast<double>(i));
     frames_[diagram->id()].push_back(frame);
   }
   for (auto& [id, gone] : previous) {
@@ -129,6 +219,27 @@ void KorviCanvasState::rebuild() {
       stack->markNeedsLayout();
     }
   }
+}
+
+CaptureKey::Hold KorviCanvasState::holdFrame(const std::string& diagramId) {
+  ++held_[diagramId];
+  if (!frame(diagramId)) {
+    box_->markNeedsBuild();
+    flush();
+  }
+  struct Release {
+    std::function<void()> release;
+    ~Release() {
+      if (release) release();
+    }
+  };
+  auto hold = std::make_shared<Release>();
+  hold->release = [this, alive = std::weak_ptr<bool>(alive_), diagramId] {
+    if (!alive.lock()) return;
+    if (--held_[diagramId] <= 0) held_.erase(diagramId);
+    box_->markNeedsBuild();  // it may go now
+  };
+  return hold;
 }
 
 void KorviCanvasState::keepSelection(const CanvasStatePtr& state) {
@@ -195,8 +306,10 @@ void KorviCanvasState::zoomAbout(QPointF viewPosition, double factor) {
 }
 
 void KorviCanvasState::onTransformationChanged() {
-  // Only the transform of the root changes: no frame is laid out again.
+  // Only the transform of the root changes: no frame is laid out again. Frames
+  // are built again once the view leaves the area they were built for.
   box_->setTransform(config_.transformation->matrix());
+  if (!buildArea_.contains(visibleArea())) box_->markNeedsBuild();
   viewport()->update();
 }
 
@@ -353,6 +466,7 @@ void KorviCanvasState::resizeEvent(QResizeEvent* event) {
   const QSizeF size(viewport()->size());
   setSceneRect(QRectF(QPointF(), size));
   box_->setRootConstraints(BoxConstraints::tight(size));
+  if (!buildArea_.contains(visibleArea())) box_->markNeedsBuild();
 }
 
 }  // namespace korvi

@@ -20,6 +20,10 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "services/diagram_render_registry.h"
 
 namespace korvi {
 
@@ -77,8 +81,18 @@ class KorviCanvasState : public QGraphicsView {
     return nullptr;
   }
 
-  // The frame of a diagram id, or nullptr.
+  // Frames are built for the diagrams that lie in the visible area or near it,
+  // at most this many (the topmost), and for those held; the others as they
+  // come into view or are held.
+  static constexpr int kMaxFrames = 2000;
+
+  // The frame of a diagram id, or nullptr (also when it is not built).
   DiagramWidgetState* frame(const std::string& diagramId) const;
+  // Keeps the frame of a diagram built, building it now: what the render
+  // registry's key of the diagram calls for a capture (CaptureKey::hold).
+  CaptureKey::Hold holdFrame(const std::string& diagramId);
+  // The canvas area frames are built for: the visible area and a margin.
+  QRectF buildArea() const { return buildArea_; }
   // Frames from the bottom of the drawing order to the top.
   std::vector<DiagramWidgetState*> framesInDrawingOrder() const;
   CanvasBox* canvasBox() const { return box_; }
@@ -105,6 +119,12 @@ class KorviCanvasState : public QGraphicsView {
  private:
   // Frames for the canvas holder's current document.
   void rebuild();
+  // The drawing order and the registry's keys for a new diagram list.
+  void takeDiagrams(const DiagramList& diagrams);
+  void dropKeys();
+  QRectF visibleArea() const;
+  bool wanted(const DiagramModel& diagram, const QRectF& area,
+              const std::map<std::string, std::vector<DiagramWidgetState*>>& built) const;
   void keepSelection(const CanvasStatePtr& state);
   void selectFirstIfNoneSelected();
   void onTap();
@@ -119,6 +139,13 @@ class KorviCanvasState : public QGraphicsView {
   QGraphicsScene scene_;
   CanvasBox* box_;
   std::map<std::string, std::vector<DiagramWidgetState*>> frames_;
+  DiagramList diagrams_;                // the list the fields below were made for
+  std::vector<DiagramPtr> order_;       // its drawing order
+  std::unordered_map<const DiagramModel*, double> estimatedHeights_;
+  std::unordered_map<std::string, CaptureKeyPtr> keys_;
+  std::unordered_map<std::string, int> held_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  QRectF buildArea_;
   std::unique_ptr<QTimer> edgeScrollTimer_;
   QPointF lastPointerPosition_;
   GestureRecognizer gesture_;

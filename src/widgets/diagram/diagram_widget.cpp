@@ -167,8 +167,10 @@ DiagramWidgetState::DiagramWidgetState(ProviderScope& scope, DiagramWidget confi
 
 DiagramWidgetState::~DiagramWidgetState() {
   repaintKey_->detach();
-  // Only the entry that is still ours: a new frame of the same id may hold it by now.
-  if (DiagramRenderRegistry::instance().get(config_.diagram->id()) == repaintKey_) {
+  // Only the entry that is still ours: a new frame of the same id may hold it by
+  // now. A canvas that keeps the key for an unbuilt frame drops it itself.
+  if (DiagramRenderRegistry::instance().get(config_.diagram->id()) == repaintKey_ &&
+      !repaintKey_->hasHolder()) {
     DiagramRenderRegistry::instance().unregisterDiagram(config_.diagram->id());
   }
 }

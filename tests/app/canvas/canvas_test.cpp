@@ -10,6 +10,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <functional>
 
 namespace korvi::testing {
 namespace {
@@ -321,10 +322,11 @@ TEST_F(CanvasPointerTest, ALongPressOnABodyOpensTheCanvasMenu) {
   EXPECT_EQ(diagrams().back()->position(), (Point{540, 380}));
 }
 
+// Over frames built already: those near the view.
 TEST_F(CanvasPanZoomTest, PanAndZoomLayNothingOutAgain) {
-  loadDiagrams(5);
+  loadDiagrams(3);
   const auto frames = canvas->framesInDrawingOrder();
-  ASSERT_EQ(frames.size(), 5u);
+  ASSERT_EQ(frames.size(), 3u);
   const BuildPhase& phase = BuildPhase::of(*canvas->scene());
   const std::size_t passes = phase.rootPasses();
 
@@ -442,6 +444,83 @@ TEST_F(DrawingOrderTest, FramesFollowTheDocument) {
   EXPECT_EQ(canvas->frame(gone), nullptr);
   EXPECT_EQ(DiagramRenderRegistry::instance().get(gone), nullptr);
   EXPECT_NE(DiagramRenderRegistry::instance().get(diagrams()[0]->id()), nullptr);
+}
+
+}  // namespace
+}  // namespace korvi::testing
+
+namespace korvi::testing {
+namespace {
+
+// Frames exist where the view can see them, and near it; the others are built
+// as they come into view or while a capture holds their key.
+class LazyFramesTest : public CanvasFixture {
+ protected:
+  // `count` diagrams at the given places, loaded as a file would be.
+  void load(int count, const std::function<Point(int)>& at) {
+    list.clear();
+    for (int i = 0; i < count; ++i)
+      list.push_back(DiagramModel::create(at(i), 1, 400, {.title = "D" + std::to_string(i)}));
+    document().loadState(CanvasState::create(makeDiagramList(list)));
+    settle();
+  }
+  int built() const {
+    int n = 0;
+    for (const DiagramPtr& diagram : list) n += canvas->frame(diagram->id()) != nullptr;
+    return n;
+  }
+  std::vector<DiagramPtr> list;
+};
+
+TEST_F(LazyFramesTest, FramesFollowTheViewAndCapturesBuildTheOthers) {
+  // A column of diagrams 200 units apart, 1000 × 600 in view at scale 1.
+  load(400, [](int i) { return Point{40, 40.0 + 200 * i}; });
+  const auto& registry = DiagramRenderRegistry::instance();
+  EXPECT_NE(canvas->frame(list[0]->id()), nullptr);
+  EXPECT_GE(built(), 3);
+  EXPECT_LE(built(), 8);
+  for (const DiagramPtr& diagram : list) ASSERT_NE(registry.get(diagram->id()), nullptr);
+
+  // A capture of the last one builds its frame and keeps it while it holds the key.
+  const CaptureKeyPtr last = registry.get(list.back()->id());
+  EXPECT_EQ(last->item(), nullptr);
+  {
+    const CaptureKey::Hold hold = last->hold();
+    ASSERT_NE(hold, nullptr);
+    ASSERT_NE(canvas->frame(list.back()->id()), nullptr);
+    EXPECT_EQ(last->item(), canvas->frame(list.back()->id())->body());
+    EXPECT_GT(canvas->frame(list.back()->id())->body()->size().height(), 0);
+    canvas->panBy(QPointF(-5, -5));
+    settle();
+    EXPECT_EQ(last->item(), canvas->frame(list.back()->id())->body());
+  }
+  settle();
+  EXPECT_EQ(last->item(), nullptr);
+  EXPECT_EQ(canvas->frame(list.back()->id()), nullptr);
+
+  // Moving the view far down builds the frames there and lets the first ones go.
+  transformation.setMatrix(QTransform::fromTranslate(0, -(40 + 200 * 300)));
+  settle();
+  EXPECT_NE(canvas->frame(list[300]->id()), nullptr);
+  EXPECT_EQ(canvas->frame(list[0]->id()), nullptr);
+  EXPECT_LE(built(), 8);
+
+  // The keys go with their diagrams.
+  document().loadState(CanvasState::create());
+  settle();
+  EXPECT_EQ(registry.get(list[0]->id()), nullptr);
+  EXPECT_EQ(registry.get(list[300]->id()), nullptr);
+}
+
+TEST_F(LazyFramesTest, AStackOfDiagramsBuildsItsTopmostFramesOnly) {
+  const int count = KorviCanvasState::kMaxFrames + 300;
+  load(count, [](int) { return Point{40, 40}; });
+  EXPECT_EQ(built(), KorviCanvasState::kMaxFrames);
+  EXPECT_NE(canvas->frame(list.back()->id()), nullptr);
+  EXPECT_EQ(canvas->frame(list.front()->id()), nullptr);
+  // A held one below them is built too.
+  const CaptureKey::Hold hold = DiagramRenderRegistry::instance().get(list.front()->id())->hold();
+  EXPECT_NE(canvas->frame(list.front()->id()), nullptr);
 }
 
 }  // namespace

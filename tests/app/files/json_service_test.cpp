@@ -11,7 +11,14 @@
 #include <limits>
 #include <string>
 
+#if defined(__linux__)
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#endif
+
 #include "providers/canvas_provider.h"
+#include "providers/element_tree_ops.h"
 #include "test_support.h"
 
 namespace korvi {
@@ -172,6 +179,140 @@ TEST_F(JsonServiceTest, SaveReplacesAnExistingFileAndAFailedWriteKeepsIt) {
   EXPECT_FALSE(QFile::exists(path("missing/new.json")));
 }
 
+// A document whose save text is about `bytes` long.
+CanvasStatePtr documentOfSize(int bytes) {
+  std::vector<ElementPtr> blocks;
+  for (int size = 300; size < bytes; size += 120)
+    blocks.push_back(KorviElement::create(std::string(40, 'x'), KorviElementType::instruction));
+  return document({diagram("d", "Gross", makeElementList(std::move(blocks)))});
+}
+
+// The files in a folder, sorted.
+QStringList filesIn(const QString& folder) {
+  return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+TEST_F(JsonServiceTest, AWriteThatFailsAtTheEndKeepsTheOldFile) {
+  // The file system takes all but the end of the file, then refuses.
+  const struct {
+    const char* name;
+    qint64 keepBack;      // bytes of the file the last write leaves out
+    qint64 thenAnswer;    // what the write after that gives
+  } cases[] = {
+      {"last write refused", 0, -1},
+      {"last write cut short, then refused", 100, -1},
+      {"last write cut short, then nothing taken", 1, 0},
+  };
+  const QByteArray old = "{\"canvas\": {\"diagrams\": []}}";
+  const CanvasStatePtr state = documentOfSize(20000);
+  const qint64 total = JsonService::encode(*state).size();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    write("old.json", old);
+    qint64 seen = 0;
+    int calls = 0;
+    const FileWriteCall previous =
+        setFileWriteCall([&](QFileDevice& file, const char* data, qint64 size) -> qint64 {
+          if (calls++ > 0) return c.thenAnswer;
+          const qint64 taken = c.keepBack > 0 ? size - c.keepBack : -1;
+          if (taken > 0) seen += file.write(data, taken);
+          return taken;
+        });
+    dialogs_->answer = path("old.json");
+    DebugCapture debug;
+    save(state);
+    setFileWriteCall(previous);
+
+    EXPECT_GT(calls, 0);
+    EXPECT_LT(seen, total);
+    EXPECT_EQ(read("old.json"), old);
+    ASSERT_EQ(debug.lines().size(), 1);
+    EXPECT_TRUE(debug.lines().first().startsWith("JSON export error: "))
+        << debug.lines().first().toStdString();
+    EXPECT_EQ(filesIn(dir_.path()), QStringList{"old.json"});
+  }
+
+  // The writer in place again writes the whole file.
+  save(state);
+  EXPECT_EQ(read("old.json").size(), total);
+}
+
+#if defined(__linux__)
+// A small tmpfs on a temporary folder, for the life of the object; mounting needs root.
+class SmallDisk {
+ public:
+  explicit SmallDisk(const QString& folder) : folder_(folder.toLocal8Bit()) {
+    mounted_ = geteuid() == 0 &&
+               mount("tmpfs", folder_.constData(), "tmpfs", MS_NOSUID | MS_NODEV, "size=64k") == 0;
+  }
+  ~SmallDisk() {
+    if (mounted_) umount2(folder_.constData(), MNT_DETACH);
+  }
+  SmallDisk(const SmallDisk&) = delete;
+  SmallDisk& operator=(const SmallDisk&) = delete;
+
+  bool mounted() const { return mounted_; }
+  qint64 freeBytes() const {
+    struct statvfs fs {};
+    if (statvfs(folder_.constData(), &fs) != 0) return -1;
+    return static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_bsize);
+  }
+
+ private:
+  QByteArray folder_;
+  bool mounted_ = false;
+};
+
+TEST_F(JsonServiceTest, ANearlyFullDiskKeepsTheOldFile) {
+  QTemporaryDir mountPoint;
+  ASSERT_TRUE(mountPoint.isValid());
+  SmallDisk disk(mountPoint.path());
+  if (!disk.mounted()) GTEST_SKIP() << "mounting a small tmpfs needs root; not tested here";
+  const auto at = [&](const QString& name) { return mountPoint.filePath(name); };
+  const auto contents = [&](const QString& name) {
+    QFile file(at(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  };
+
+  // Free space left on the disk beside the old file, and the size of the new one;
+  // a file larger than the writer's buffer too.
+  const struct {
+    qint64 freeBytes;
+    int documentBytes;
+  } cases[] = {{0, 3000}, {4096, 10700}, {4096, 30000}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.freeBytes << " bytes free, " << c.documentBytes);
+    for (const QString& name : filesIn(mountPoint.path())) QFile::remove(at(name));
+    const QByteArray old = JsonService::encode(*documentOfSize(2000));
+    writeWholeFile(at("old.json"), old);
+    {
+      QFile filler(at("filler"));
+      ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+      const qint64 fill = disk.freeBytes() - c.freeBytes;
+      ASSERT_GE(fill, 0);
+      ASSERT_EQ(filler.write(QByteArray(fill, 'f')), fill);
+      ASSERT_TRUE(filler.flush());
+    }
+    ASSERT_EQ(disk.freeBytes(), c.freeBytes);
+
+    // The save.
+    dialogs_->answer = at("old.json");
+    DebugCapture debug;
+    save(documentOfSize(c.documentBytes));
+    ASSERT_EQ(debug.lines().size(), 1);
+    EXPECT_TRUE(debug.lines().first().startsWith("JSON export error: "))
+        << debug.lines().first().toStdString();
+    EXPECT_EQ(contents("old.json"), old);
+
+    // The exports write their files through the same writer.
+    EXPECT_THROW(writeWholeFile(at("old.json"), QByteArray(c.documentBytes, 'p')),
+                 std::runtime_error);
+    EXPECT_EQ(contents("old.json"), old);
+    EXPECT_EQ(filesIn(mountPoint.path()), (QStringList{"filler", "old.json"}));
+  }
+}
+#endif
+
 TEST_F(JsonServiceTest, TextThatCannotBeWrittenIsAnExportErrorBeforeTheDialog) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -297,6 +438,72 @@ TEST_F(JsonServiceTest, TheDeepestTreeTheReaderAcceptsOpensAgain) {
   const auto state = document({diagram("d", "Tief", makeElementList({block}))});
   const CanvasStatePtr opened = JsonService::decode(JsonService::encode(*state));
   EXPECT_EQ(opened->toJson(), state->toJson());
+}
+
+TEST_F(JsonServiceTest, DecodeNamesTheFaultOfBoundaryTexts) {
+  const auto diagrams = [](const std::string& inside) {
+    return QByteArray::fromStdString("{\"canvas\": {\"diagrams\": [" + inside + "]}}");
+  };
+  const struct {
+    const char* name;
+    QByteArray text;
+    std::string error;  // empty: the text opens
+  } cases[] = {
+      {"one byte-order mark", "\xEF\xBB\xBF" + diagrams("{}"), ""},
+      {"two byte-order marks", "\xEF\xBB\xBF\xEF\xBB\xBF" + diagrams("{}"),
+       "the text starts with more than one byte-order mark"},
+      {"zIndex below the 64-bit range", diagrams(R"({"zIndex": -9223372036854775809})"),
+       "canvas.diagrams[0].zIndex: integer -9223372036854775809 is outside the signed 64-bit "
+       "range"},
+      {"zIndex above the unsigned range", diagrams(R"({}, {"zIndex": 99999999999999999999})"),
+       "canvas.diagrams[1].zIndex: integer 99999999999999999999 is outside the signed 64-bit "
+       "range"},
+      {"zIndex with a fraction", diagrams(R"({"zIndex": -9223372036854775809.0})"),
+       "canvas.diagrams[0].zIndex: expected an integer, found a number with a fraction"},
+      {"zIndex with an exponent", diagrams(R"({"zIndex": 1e30})"),
+       "canvas.diagrams[0].zIndex: expected an integer, found a number with a fraction"},
+      {"a repeated zIndex, the last one counts", diagrams(R"({"zIndex": -9223372036854775809, "zIndex": 2.5})"),
+       "canvas.diagrams[0].zIndex: expected an integer, found a number with a fraction"},
+      {"a repeated zIndex that ends in range", diagrams(R"({"zIndex": 99999999999999999999, "zIndex": 3})"), ""},
+      {"a wide integer where a number is expected", diagrams(R"({"width": -9223372036854775809,
+          "position": {"x": 99999999999999999999, "y": 0}, "children": [{"type": "instruction",
+          "customTrueWidth": 99999999999999999999}]})"), ""},
+      {"a wide integer in an ignored array", diagrams(R"({"extra": [99999999999999999999]})"), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      const CanvasStatePtr state = JsonService::decode(c.text);
+      EXPECT_EQ(c.error, "");
+      EXPECT_FALSE(state->diagrams()->empty());
+    } catch (const std::exception& error) {
+      EXPECT_EQ(error.what(), c.error);
+    }
+  }
+  const CanvasStatePtr wide = JsonService::decode(diagrams(R"({"width": -9223372036854775809})"));
+  EXPECT_EQ(wide->diagrams()->front()->width(), -9223372036854775809.0);
+  const CanvasStatePtr last = JsonService::decode(diagrams(R"({"zIndex": 99999999999999999999, "zIndex": 3})"));
+  EXPECT_EQ(last->diagrams()->front()->zIndex(), 3);
+}
+
+TEST_F(JsonServiceTest, ADiagramOfMoreBlocksThanAFrameCanShowIsRefused) {
+  const auto text = [](int blocks) {
+    std::string text = R"({"canvas": {"diagrams": [{}, {"children": [)";
+    for (int i = 0; i < blocks; ++i) text += i == 0 ? R"({"type": "loopWhile", "children": [)" : R"({"type": "instruction"},)";
+    text.pop_back();
+    text += "]}]}]}}";
+    return QByteArray::fromStdString(text);
+  };
+  const CanvasStatePtr opened = JsonService::decode(text(JsonService::kMaxBlocksPerDiagram));
+  EXPECT_EQ(countAllElements(opened->diagrams()->at(1)->children()), JsonService::kMaxBlocksPerDiagram);
+  try {
+    JsonService::decode(text(JsonService::kMaxBlocksPerDiagram + 1));
+    ADD_FAILURE() << "opened";
+  } catch (const FormatError& error) {
+    EXPECT_EQ(error.what(), "canvas.diagrams[1]: " + std::to_string(JsonService::kMaxBlocksPerDiagram + 1) +
+                                " blocks, more than the " + std::to_string(JsonService::kMaxBlocksPerDiagram) +
+                                " one diagram can show");
+  }
 }
 
 TEST_F(JsonServiceTest, OpenAcceptsAByteOrderMark) {

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QFontInfo>
 #include <QRawFont>
 #include <gtest/gtest.h>
@@ -275,6 +276,58 @@ TEST(Text, ElidesAtTheEndToFit) {
   }
   EXPECT_EQ(elidedText(text, title, 1), QString());
   EXPECT_EQ(elidedText(QStringLiteral("a\nb"), title, 100), QStringLiteral("a b"));
+}
+
+// Qt's own breaking at word boundaries, or anywhere inside a word wider than the
+// line, laid out as LaidOutText sets it up: the line widths.
+std::vector<double> qtLineWidths(const QString& text, double width) {
+  QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+  device.setDotsPerMeterX(3780);
+  device.setDotsPerMeterY(3780);
+  QTextLayout layout(QString(text).replace(QLatin1Char('\n'), QChar(QChar::LineSeparator)),
+                     fontFor(TextStyle::block()), &device);
+  QTextOption option;
+  option.setUseDesignMetrics(true);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  std::vector<double> widths;
+  layout.beginLayout();
+  for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+    line.setLineWidth(width);
+    widths.push_back(line.naturalTextWidth());
+  }
+  layout.endLayout();
+  return widths;
+}
+
+// Words far longer than the line are broken where Qt breaks them, on every line,
+// before and after the words around them.
+TEST(Text, LongWordsBreakWhereQtBreaksThem) {
+  const auto word = [](int length) {
+    QString text;
+    while (text.size() < length) text += QStringLiteral("Wiederholungsanweisung");
+    return text.left(length);
+  };
+  const struct {
+    const char* name;
+    QString text;
+    double width;
+  } cases[] = {
+      {"one long word", word(3000), 300},
+      {"between words", QStringLiteral("kurz ") + word(1200) + QStringLiteral(" danach noch Worte"), 200},
+      {"after a hyphen, with a trailing space", QStringLiteral("Nassi-") + word(900) + QStringLiteral(" "), 150},
+      {"over several lines and paragraphs", word(600) + QStringLiteral("\n") + word(5000) + QStringLiteral(" x"), 90.5},
+      {"longer than a layout piece on one line", word(5000), 40000},
+      {"no width", word(400), 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const LaidOutText laid(c.text, TextStyle::block(), c.width);
+    const std::vector<double> expected = qtLineWidths(c.text, c.width);
+    ASSERT_EQ(laid.lineWidths().size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+      ASSERT_NEAR(laid.lineWidths()[i], expected[i], 1e-6) << "line " << i;
+  }
 }
 
 TEST(Text, EditorDocumentsLayOutLikeLaidOutText) {

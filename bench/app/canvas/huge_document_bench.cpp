@@ -1,0 +1,190 @@
+// Documents far larger than the editor makes. 20 000 one-block diagrams, four
+// to a row: opening it (the state loaded, the frames built and the first frame
+// painted) and the pan and zoom frames over it; frames are built only near the
+// visible area, so both follow what the view shows, not the document.
+#include "documents.h"
+
+#include "providers/canvas_provider.h"
+#include "services/json_service.h"
+#include "toolkit/text.h"
+#include "toolkit/transformation.h"
+#include "widgets/canvas/korvi_canvas.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace korvi {
+namespace {
+
+constexpr int kDiagrams = 20'000;
+
+double statusMiB(const char* field) {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line))
+    if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size() + 1)) / 1024;
+  return 0;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+Platform platform() {
+  Platform p;
+  p.measureWord = blockWordMeasurer();
+  p.postToUi = [](std::function<void()> work) { work(); };
+  return p;
+}
+
+struct Window {
+  explicit Window(CanvasStatePtr document) : scope(platform()) {
+    canvas = std::make_unique<KorviCanvasState>(scope, KorviCanvas{&transformation});
+    canvas->resize(1000, 600);
+    canvas->show();
+    QCoreApplication::processEvents();
+    scope.read(canvasProvider).loadState(std::move(document));
+    repaint();
+  }
+  void repaint() {
+    canvas->flush();
+    canvas->viewport()->render(&frame);
+  }
+  ProviderScope scope;
+  Transformation transformation;
+  std::unique_ptr<KorviCanvasState> canvas;
+  QImage frame{1000, 600, QImage::Format_ARGB32_Premultiplied};
+};
+
+// From the loaded state to the first painted frame, and the memory that takes.
+void BM_OpenHugeDocument(benchmark::State& state) {
+  double peak = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    CanvasStatePtr document = bench::manyDiagrams(kDiagrams, 1);
+    QCoreApplication::processEvents();
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
+    state.ResumeTiming();
+    {
+      Window window(std::move(document));
+      benchmark::DoNotOptimize(window.frame.constBits());
+      peak = statusMiB("VmHWM:") - before;
+      state.PauseTiming();
+    }
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  state.counters["peak_MiB_above_document"] = peak;
+}
+BENCHMARK(BM_OpenHugeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::unique_ptr<Window> sharedWindow;
+Window& windowOnce() {
+  if (!sharedWindow) sharedWindow = std::make_unique<Window>(bench::manyDiagrams(kDiagrams, 1));
+  return *sharedWindow;
+}
+
+// Panning down the rows 30 px a frame, past the area built before (as an edge
+// scroll may): new frames are built as they come near.
+void BM_PanHugeDocument(benchmark::State& state) {
+  Window& window = windowOnce();
+  double y = 0;
+  double longest = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    y -= 30;
+    window.transformation.setMatrix(QTransform(1, 0, 0, 1, 0, y));
+    window.repaint();
+    longest = std::max(longest, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
+  state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_PanHugeDocument)->Unit(benchmark::kMillisecond)->Iterations(2000);
+
+// Zooming about the view's centre, out and in again.
+void BM_ZoomHugeDocument(benchmark::State& state) {
+  Window& window = windowOnce();
+  window.transformation.setMatrix(QTransform(1, 0, 0, 1, 0, -20000));
+  double factor = 0.9;
+  int step = 0;
+  double longest = 0;
+  for (auto _ : state) {
+    QElapsedTimer clock;
+    clock.start();
+    if (++step % 10 == 0) factor = 1 / factor;
+    window.transformation.setMatrix(window.transformation.matrix() *
+                                    QTransform::fromTranslate(-500, -300) *
+                                    QTransform::fromScale(factor, factor) *
+                                    QTransform::fromTranslate(500, 300));
+    window.repaint();
+    longest = std::max(longest, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+  }
+  state.counters["longest_ms"] = longest;
+}
+BENCHMARK(BM_ZoomHugeDocument)->Unit(benchmark::kMillisecond)->Iterations(200);
+
+// Files far beyond what the editor makes, from their text: a million empty
+// diagrams (all at one place) opened and drawn, and one diagram of 2.2 million
+// blocks, which opening refuses. Peak memory above the start, for each.
+void BM_OpenMillionEmptyDiagrams(benchmark::State& state) {
+  std::string text = R"({"canvas": {"diagrams": [)";
+  for (int i = 0; i < 1'000'000; ++i) text += i == 0 ? "{}" : ",{}";
+  text += "]}}";
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  text = {};
+  double peak = 0;
+  for (auto _ : state) {
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
+    {
+      Window window(JsonService::decode(bytes));
+      peak = statusMiB("VmHWM:") - before;
+      state.counters["frames"] = static_cast<double>(window.canvas->framesInDrawingOrder().size());
+    }
+    QCoreApplication::processEvents();
+  }
+  state.counters["peak_MiB"] = peak;
+}
+BENCHMARK(BM_OpenMillionEmptyDiagrams)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_RefuseHugeDiagram(benchmark::State& state) {
+  std::string text = R"({"canvas": {"diagrams": [{"children": [)";
+  for (int i = 0; i < 2'200'000; ++i) text += i == 0 ? R"({"type": "instruction"})" : R"(,{"type": "instruction"})";
+  text += "]}]}}";
+  const QByteArray bytes = QByteArray::fromStdString(text);
+  text = {};
+  double peak = 0;
+  bool refused = false;
+  for (auto _ : state) {
+    const double before = statusMiB("VmRSS:");
+    resetPeak();
+    try {
+      JsonService::decode(bytes);
+    } catch (const FormatError&) {
+      refused = true;
+    }
+    peak = statusMiB("VmHWM:") - before;
+  }
+  state.counters["peak_MiB"] = peak;
+  state.counters["refused"] = refused ? 1 : 0;
+}
+BENCHMARK(BM_RefuseHugeDiagram)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+}  // namespace korvi
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  if (!korvi::loadBundledFonts(QStringLiteral(KORVI_BENCH_ASSETS_DIR))) return 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  korvi::sharedWindow.reset();
+  return 0;
+}
