@@ -106,13 +106,13 @@ TEST(FileNameTest, DeviceNamesInEveryCase) {
   };
   for (const QString& device : devices) {
     for (const QString& spelt : {device, device.toLower(), mixed(device)}) {
-      EXPECT_EQ(sanitizeFileName(spelt), QLatin1Char('_') + spelt) << spelt.toStdString();
+      EXPECT_EQ(sanitizeFileName(spelt).toStdString(), "_" + spelt.toStdString());
       for (const QString& other : {spelt + ".png", spelt + "0", spelt + "x", "x" + spelt, spelt + " a"})
-        EXPECT_EQ(sanitizeFileName(other), other) << other.toStdString();
+        EXPECT_EQ(sanitizeFileName(other).toStdString(), other.toStdString());
     }
   }
   for (const char* name : {"COM", "LPT", "COM10", "LPT0", "CONN", "PR"})
-    EXPECT_EQ(sanitizeFileName(name), name) << name;
+    EXPECT_EQ(sanitizeFileName(name).toStdString(), name);
   // Joined names are marked title by title.
   EXPECT_EQ(joinDiagramTitlesForFilename({"aux"}), "_aux");
   EXPECT_EQ(joinDiagramTitlesForFilename({"Prn", "Nul"}), "_Prn__Nul");

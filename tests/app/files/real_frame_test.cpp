@@ -126,7 +126,10 @@ TEST_F(RealFrameCaptureTest, PdfEmbedsTheFrameAtTwoPixelsPerCanvasUnit) {
   ASSERT_FALSE(images.empty());
   const QSize expected(static_cast<int>(std::ceil(size.width() * 2)),
                        static_cast<int>(std::ceil(size.height() * 2)));
-  for (const QSize& image : images) EXPECT_EQ(image, expected);  // an alpha mask too
+  for (const QSize& image : images) {  // an alpha mask too
+    EXPECT_EQ(image, expected) << image.width() << " x " << image.height() << " instead of "
+                               << expected.width() << " x " << expected.height();
+  }
 }
 
 }  // namespace

@@ -244,17 +244,17 @@ TEST(TourSteps, TitlesBodiesTargetsAndPictures) {
   };
   for (std::size_t i = 0; i < steps.size(); ++i) {
     SCOPED_TRACE(i + 1);
-    EXPECT_EQ(steps[i].title, QString::fromUtf8(expected[i].title));
+    EXPECT_EQ(steps[i].title.toStdString(), expected[i].title);
     EXPECT_EQ(steps[i].targetKey, expected[i].target);
     EXPECT_EQ(static_cast<bool>(steps[i].illustration), expected[i].picture);
     if (i > 0) {
-      EXPECT_EQ(steps[i].body, QString::fromUtf8(expected[i].body));
+      EXPECT_EQ(steps[i].body.toStdString(), expected[i].body);
     }
   }
   // Step 1: one sentence that names the notation after its inventors, then the
   // second one exactly.
   const QString second = QString::fromUtf8(expected[0].body);
-  ASSERT_TRUE(steps[0].body.endsWith(QLatin1Char(' ') + second));
+  ASSERT_TRUE(steps[0].body.endsWith(QLatin1Char(' ') + second)) << steps[0].body.toStdString();
   const QString first = steps[0].body.chopped(second.size() + 1);
   EXPECT_TRUE(first.endsWith(QLatin1Char('.')));
   EXPECT_EQ(first.count(QLatin1Char('.')), 1);
