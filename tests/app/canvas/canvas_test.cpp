@@ -9,8 +9,10 @@
 #include <QPointingDevice>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace korvi::testing {
 namespace {
@@ -205,18 +207,28 @@ TEST_F(CanvasPanZoomTest, ZoomStopsAtTheBoundaryAndAtFour) {
   EXPECT_DOUBLE_EQ(transformation.scale(), 4.0);
 }
 
+// A wheel notch (120 eighths of a degree) scrolls 100 logical pixels; a delta d
+// zooms by e^(-d/200), d positive when the wheel turns down.
 TEST_F(CanvasPanZoomTest, WheelZoomsAboutThePointerByTheExponentialFactor) {
-  transformation.setMatrix(QTransform(2, 0, 0, 2, -300, -200));
-  const QPointF pointer(400, 250);
-  const QPointF under = transformation.toCanvas(pointer);
-  wheel(viewport(), pointer, -120);  // one notch down
-  const double factor = std::exp(-KorviCanvasState::kWheelPixelsPerNotch / 200.0);
-  EXPECT_NEAR(transformation.scale(), 2 * factor, 1e-9);
-  const QPointF after = transformation.toCanvas(pointer);
-  EXPECT_NEAR(after.x(), under.x(), 1e-9);
-  EXPECT_NEAR(after.y(), under.y(), 1e-9);
+  const struct {
+    int angle;
+    double d;
+  } cases[] = {{-120, 100}, {120, -100}, {-240, 200}, {-60, 50}, {30, -25}};
+  // Near the top-left corner, so that no zoom of the table meets the boundary.
+  const QPointF pointer(100, 60);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.angle);
+    transformation.setMatrix(QTransform(2, 0, 0, 2, -300, -200));
+    const QPointF under = transformation.toCanvas(pointer);
+    wheel(viewport(), pointer, c.angle);
+    EXPECT_NEAR(transformation.scale(), 2 * std::exp(-c.d / 200), 1e-9);
+    const QPointF after = transformation.toCanvas(pointer);
+    EXPECT_NEAR(after.x(), under.x(), 1e-9);
+    EXPECT_NEAR(after.y(), under.y(), 1e-9);
+  }
+  const double scale = transformation.scale();
   wheel(viewport(), pointer, 0);  // horizontal-only movement: nothing
-  EXPECT_NEAR(transformation.scale(), 2 * factor, 1e-9);
+  EXPECT_DOUBLE_EQ(transformation.scale(), scale);
 }
 
 TEST_F(CanvasPanZoomTest, TrackpadPinchZoomsAboutItsCentre) {
@@ -336,6 +348,71 @@ TEST_F(CanvasPanZoomTest, PanAndZoomLayNothingOutAgain) {
     settle();
   }
   EXPECT_EQ(phase.rootPasses(), passes);
+}
+
+using CanvasGridTest = CanvasFixture;
+
+// The grid's dots stand on the multiples of 20 canvas units, radius 1 unit, in
+// 0xFFCCCCCC, through the pan and zoom; between them the background shows.
+TEST_F(CanvasGridTest, DotsEveryTwentyUnitsFollowPanAndZoom) {
+  loadDiagrams(0);
+  const struct {
+    double scale, tx, ty;
+  } cases[] = {{1, 0, 0}, {1, -7, -13}, {2, -30, -50}, {0.5, 3, 8}, {4, -1001, -998}};
+  const QRgb dot = 0xFFCCCCCC;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.scale << " " << c.tx << " " << c.ty);
+    transformation.setMatrix(QTransform(c.scale, 0, 0, c.scale, c.tx, c.ty));
+    settle();
+    QImage shot(viewport()->size(), QImage::Format_ARGB32);
+    viewport()->render(&shot);
+    const double radius = 1 * c.scale;
+    // The view position of the dot nearest to a view position, along one axis.
+    const auto nearest = [&](double view, double t) {
+      return std::round((view - t) / c.scale / 20) * 20 * c.scale + t;
+    };
+    std::optional<QRgb> background;
+    int strays = 0;
+    int solid = 0;
+    int wrongSolid = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+      for (int x = 0; x < shot.width(); ++x) {
+        const QPointF centre(x + 0.5, y + 0.5);
+        const QPointF dotCentre(nearest(centre.x(), c.tx), nearest(centre.y(), c.ty));
+        const double distance = std::hypot(centre.x() - dotCentre.x(), centre.y() - dotCentre.y());
+        const QRgb pixel = shot.pixel(x, y);
+        if (distance > radius + 1) {  // wholly outside every dot, with room for smoothing
+          if (!background) background = pixel;
+          strays += pixel != *background;
+        } else if (distance < radius - 1 && dotCentre.x() <= shot.width() &&
+                   dotCentre.y() <= shot.height()) {  // wholly inside a dot of the visible area
+          ++solid;
+          wrongSolid += pixel != dot;
+        }
+      }
+    }
+    ASSERT_TRUE(background.has_value());
+    EXPECT_NE(*background, dot);
+    EXPECT_EQ(strays, 0);
+    EXPECT_EQ(wrongSolid, 0) << "of " << solid;
+    // Every dot whose centre lies in the view is drawn, small ones too.
+    int dots = 0;
+    int missing = 0;
+    for (double vy = nearest(2, c.ty); vy < shot.height() - 2; vy += 20 * c.scale) {
+      for (double vx = nearest(2, c.tx); vx < shot.width() - 2; vx += 20 * c.scale) {
+        if (vx < 2 || vy < 2) continue;
+        ++dots;
+        const QPoint pixel(int(std::floor(vx)), int(std::floor(vy)));
+        int darkest = 255;
+        for (int dy = -1; dy <= 0; ++dy)
+          for (int dx = -1; dx <= 0; ++dx)
+            darkest = std::min(darkest, qGray(shot.pixel(pixel + QPoint(dx, dy))));
+        missing += darkest >= qGray(*background);
+      }
+    }
+    EXPECT_GT(dots, 0);
+    EXPECT_EQ(missing, 0) << "of " << dots;
+  }
 }
 
 using EdgeScrollTest = CanvasFixture;

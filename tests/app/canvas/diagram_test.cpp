@@ -8,6 +8,7 @@
 
 #include "services/diagram_render_registry.h"
 #include "services/export_flag.h"
+#include "services/export_service.h"
 #include "widgets/diagram/diagram_context_menu.h"
 
 #include <QClipboard>
@@ -337,16 +338,30 @@ TEST_F(DiagramFrameTest, EachFrameRegistersAKeyThatReachesItsBody) {
 // Pixels of the body as a capture paints it: the body item's subtree alone.
 class DiagramPixelTest : public DiagramFrameTest {
  protected:
-  QImage renderBody() {
+  QImage renderBody(double scale = 1) { return renderArea(frameOf()->body()->sceneBoundingRect(), scale); }
+  // What the scene draws in a rectangle, on transparent pixels.
+  QImage renderArea(const QRectF& source, double scale = 1) {
     canvas->flush();
-    DiagramBody* body = frameOf()->body();
-    const QRectF source = body->sceneBoundingRect();
-    QImage image(source.size().toSize(), QImage::Format_ARGB32);
+    QImage image((source.size() * scale).toSize(), QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    canvas->scene()->render(&painter, QRectF(QPointF(), source.size()), source);
+    canvas->scene()->render(&painter, QRectF(QPointF(), source.size() * scale), source);
     return image;
+  }
+  // The frame as the export takes it, at one pixel per canvas unit.
+  QImage capture() {
+    std::optional<QByteArray> png;
+    bool done = false;
+    ExportService::captureAsPng(only().id(), 1, [&](std::optional<QByteArray> bytes) {
+      png = std::move(bytes);
+      done = true;
+    });
+    EXPECT_TRUE(waitUntil([&] {
+      viewport()->update();
+      return done;
+    }));
+    return png ? QImage::fromData(*png, "PNG").convertToFormat(QImage::Format_ARGB32) : QImage();
   }
   static QRgb at(const QImage& image, int x, int y) { return image.pixel(x, y); }
   // Glyphs are drawn through the font rasteriser, which may round a channel by one.
@@ -491,13 +506,58 @@ TEST_F(DiagramPixelTest, ALongTitleIsCutWithAnEllipsisThatEndsInsideTheTitleArea
   }
 }
 
-TEST_F(DiagramPixelTest, TheWidthHandleAndAPendingMoveStayOutOfTheBody) {
-  const QImage before = renderBody();
-  frameOf()->onDragUpdate(QPointF(30, 30));
-  const QImage during = renderBody();
-  EXPECT_EQ(before.size(), during.size());
-  EXPECT_EQ(before, during);
-  frameOf()->onDragEnd();
+// Inside the rounded outline of radius 8 every pixel is opaque, outside it every
+// pixel is transparent, at all four corners (the border lies inside the outline).
+TEST_F(DiagramPixelTest, TheBodyHasCornersOfRadiusEight) {
+  constexpr double kScale = 4;  // pixels per canvas unit, so a wrong radius shows
+  const QImage image = renderBody(kScale);
+  const double r = 8 * kScale;
+  const int w = image.width(), h = image.height();
+  ASSERT_EQ(w, 400 * kScale);
+  int wrong = 0;
+  int checked = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const double cx = x + 0.5, cy = y + 0.5;
+      // The centre of the nearest corner's arc; only pixels beyond it lie in a corner.
+      const double ax = cx < w / 2.0 ? r : w - r, ay = cy < h / 2.0 ? r : h - r;
+      if ((cx - ax) * (ax - w / 2.0) <= 0 || (cy - ay) * (ay - h / 2.0) <= 0) continue;
+      const double d = std::hypot(cx - ax, cy - ay);
+      const int alpha = qAlpha(image.pixel(x, y));
+      if (d > r + 1.5) {
+        ++checked;
+        wrong += alpha != 0;
+      } else if (d < r - 1.5) {
+        ++checked;
+        wrong += alpha != 255;
+      }
+    }
+  }
+  EXPECT_GT(checked, 4 * 700);
+  EXPECT_EQ(wrong, 0);
+}
+
+// On the canvas the handle stands right of the body; the exported picture is
+// the body alone, the same with or without the handle and a pending move.
+TEST_F(DiagramPixelTest, TheWidthHandleAndAPendingMoveStayOutOfTheExportedImage) {
+  DiagramWidgetState* frame = frameOf();
+  WidthHandle* handle = frame->widthHandle();
+  const QRectF row = frame->body()->sceneBoundingRect().united(handle->sceneBoundingRect());
+  ASSERT_EQ(row.width(), 400 + 48);
+  const auto strip = [&](const QImage& image) { return image.copy(400, 0, 48, image.height()); };
+  const QImage shown = renderArea(row);
+  handle->setVisible(false);
+  const QImage hidden = renderArea(row);
+  EXPECT_NE(strip(shown), strip(hidden));  // the render shows the handle
+  const QImage alone = capture();
+  handle->setVisible(true);
+
+  frame->onDragUpdate(QPointF(30, 30));
+  const QImage during = capture();
+  frame->onDragEnd();
+  ASSERT_FALSE(during.isNull());
+  EXPECT_EQ(during.size(), frame->body()->size().toSize());
+  EXPECT_EQ(during, alone);
 }
 
 }  // namespace

@@ -82,6 +82,8 @@ TEST(FileNameTest, SanitizeFileNameCases) {
       {"COM0", "COM0"},
       {"con.txt", "con.txt"},
       {"console", "console"},
+      {"aux. ", "_aux"},  // the trailing dot and space go before the comparison
+      {" nul ", "_nul"},
       {x61, x61.left(60)},
       {a58 + ". b", a58},
       {QString::fromUtf8("Größe ä"), QString::fromUtf8("Größe ä")},
@@ -89,6 +91,31 @@ TEST(FileNameTest, SanitizeFileNameCases) {
   for (const auto& c : cases) {
     EXPECT_EQ(sanitizeFileName(c.input), c.expected) << c.input.toStdString();
   }
+}
+
+// Every Windows device name, in any case, gets an underscore in front; with an
+// extension, a further digit or a word around it the name stays as it is.
+TEST(FileNameTest, DeviceNamesInEveryCase) {
+  QStringList devices = {"CON", "PRN", "AUX", "NUL"};
+  for (int n = 1; n <= 9; ++n) devices << QStringLiteral("COM%1").arg(n) << QStringLiteral("LPT%1").arg(n);
+  ASSERT_EQ(devices.size(), 22);
+  const auto mixed = [](const QString& name) {
+    QString result = name.toLower();
+    result[0] = result[0].toUpper();
+    return result;
+  };
+  for (const QString& device : devices) {
+    for (const QString& spelt : {device, device.toLower(), mixed(device)}) {
+      EXPECT_EQ(sanitizeFileName(spelt).toStdString(), "_" + spelt.toStdString());
+      for (const QString& other : {spelt + ".png", spelt + "0", spelt + "x", "x" + spelt, spelt + " a"})
+        EXPECT_EQ(sanitizeFileName(other).toStdString(), other.toStdString());
+    }
+  }
+  for (const char* name : {"COM", "LPT", "COM10", "LPT0", "CONN", "PR"})
+    EXPECT_EQ(sanitizeFileName(name).toStdString(), name);
+  // Joined names are marked title by title.
+  EXPECT_EQ(joinDiagramTitlesForFilename({"aux"}), "_aux");
+  EXPECT_EQ(joinDiagramTitlesForFilename({"Prn", "Nul"}), "_Prn__Nul");
 }
 
 TEST(FileNameTest, SanitizeCountsUtf16CodeUnits) {

@@ -80,6 +80,36 @@ TEST(AltHeaderLayout, GrowsOneLineHeightAtATimeUpToFourHundred) {
   EXPECT_EQ(capped.height, 400);
 }
 
+// Words wider than a narrow header's room stand one to a line, so only the
+// height decides how many lines fit: the header starts at 42 and grows by one
+// line height L until line n ends no lower than 13.5 above its bottom edge,
+// the first line's top lying at 0.08 of the height; it stops at 400.
+TEST(AltHeaderLayout, OneWordPerLineGrowsToTheFirstHeightThatHoldsEveryLine) {
+  const QString word = QStringLiteral("WWWWWWWWWW");
+  ASSERT_GT(measureWordWidth(word), 100);  // wider than the header itself
+  const double L = lineHeight();
+  const auto holds = [&](double height, int lines) { return lines * L + 0.08 * height <= height - 13.5; };
+  for (int words : {1, 2, 3, 4, 40}) {
+    SCOPED_TRACE(words);
+    double expected = 42;
+    while (!holds(expected, words) && expected < 400) expected = std::min(expected + L, 400.0);
+    int shown = words;
+    while (!holds(expected, shown)) --shown;
+    const AltHeaderLayout layout = altHeaderLayout(QStringList(words, word).join(' '), 1.0, 100, 50);
+    EXPECT_DOUBLE_EQ(layout.height, expected);
+    ASSERT_EQ(static_cast<int>(layout.lines.size()), shown);
+    for (int i = 0; i < shown; ++i) {
+      EXPECT_EQ(layout.lines[i].text, word);
+      EXPECT_DOUBLE_EQ(layout.lines[i].y, i * L + 0.08 * expected);
+    }
+  }
+  // With a line height of about 15, one, two and three lines need 42, 42 + L and 42 + 2L.
+  ASSERT_GT(L, 12.6);
+  ASSERT_LT(L, 20);
+  EXPECT_DOUBLE_EQ(altHeaderLayout(QStringList(2, word).join(' '), 1.0, 100, 50).height, 42 + L);
+  EXPECT_DOUBLE_EQ(altHeaderLayout(QStringList(3, word).join(' '), 1.0, 100, 50).height, 42 + 2 * L);
+}
+
 TEST(AltHeaderLayout, ApexFollowsACustomWidthOnlyFortyFromTheSides) {
   const struct {
     std::optional<double> custom;

@@ -207,7 +207,12 @@ TEST_F(ToolbarTest, ZoomTextAndReset) {
 TEST_F(ToolbarTest, ThemeToggleCyclesAndStores) {
   showAt(800);
   ThemeToggle* toggle = toolbar_->themeToggle();
-  waitUntil([] { return false; }, 20);  // the holder's first read of the store
+  // The holder's first read of the store answers through the event loop; a read
+  // asked for now is answered after it, so once that is done a late answer
+  // cannot undo the clicks below.
+  bool read = false;
+  scope_.read(themeModeProvider).load([&] { read = true; });
+  ASSERT_TRUE(waitUntil([&] { return read; }));
   const struct {
     const char* tooltip;
     const char* icon;

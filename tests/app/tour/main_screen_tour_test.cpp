@@ -126,7 +126,9 @@ TEST_F(TourOnMainScreen, TakesEveryClickWhileRunningAndGivesThemBackAfterFertig)
   EXPECT_EQ(tour().state(), 6);
 
   goTo(9);
+  ASSERT_NE(overlay->card(), nullptr);
   QAbstractButton* done = overlay->card()->nextButton();
+  ASSERT_NE(done, nullptr);
   ASSERT_EQ(done->text(), "Fertig");
   click(centreOf(done));
   EXPECT_EQ(tour().state(), std::nullopt);

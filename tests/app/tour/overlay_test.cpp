@@ -32,6 +32,14 @@ class TourOverlay : public ::testing::Test {
   }
 
   TutorialNotifier& tour() { return scope->read(tutorialProvider); }
+  // Clicks a button of the card shown; a missing card or button fails the test.
+  void press(QAbstractButton* (TutorialCard::*button)() const) {
+    TutorialCard* card = overlay->card();
+    ASSERT_NE(card, nullptr);
+    QAbstractButton* target = (card->*button)();
+    ASSERT_NE(target, nullptr);
+    target->click();
+  }
 
   std::unique_ptr<ProviderScope> scope;
   std::unique_ptr<QWidget> host;
@@ -92,20 +100,26 @@ TEST_F(TourOverlay, ButtonsOnFirstMiddleAndLastStep) {
 
 TEST_F(TourOverlay, ButtonsMoveThroughTheTourAndEndIt) {
   tour().start();
-  overlay->card()->nextButton()->click();
+  ASSERT_NO_FATAL_FAILURE(press(&TutorialCard::nextButton));
   EXPECT_EQ(tour().state(), 1);
-  overlay->card()->backButton()->click();
+  ASSERT_NO_FATAL_FAILURE(press(&TutorialCard::backButton));
   EXPECT_EQ(tour().state(), 0);
+  ASSERT_NE(overlay->card(), nullptr);
   EXPECT_EQ(overlay->card()->backButton(), nullptr);
 
-  overlay->card()->skipButton()->click();
+  ASSERT_NO_FATAL_FAILURE(press(&TutorialCard::skipButton));
   EXPECT_EQ(tour().state(), std::nullopt);
   EXPECT_TRUE(overlay->isHidden());
 
   tour().start();
-  for (int i = 0; i < 9; ++i) overlay->card()->nextButton()->click();
-  EXPECT_EQ(tour().state(), 9);
-  overlay->card()->nextButton()->click();  // "Fertig"
+  for (int i = 0; i < 9; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NO_FATAL_FAILURE(press(&TutorialCard::nextButton));
+    ASSERT_EQ(tour().state(), i + 1);
+  }
+  ASSERT_NE(overlay->card(), nullptr);
+  EXPECT_EQ(overlay->card()->nextButton()->text(), "Fertig");
+  ASSERT_NO_FATAL_FAILURE(press(&TutorialCard::nextButton));
   EXPECT_EQ(tour().state(), std::nullopt);
   settle();  // the pressed card goes after its handler, without harm
 }
@@ -168,41 +182,83 @@ TEST_F(TourOverlay, LowOverlaysKeepAScrollingCardInside) {
   }
 }
 
-TEST(TourSteps, TitlesTargetsAndMendedTexts) {
+TEST(TourSteps, TitlesBodiesTargetsAndPictures) {
   const std::vector<TutorialStep>& steps = tutorialSteps();
   ASSERT_EQ(steps.size(), 10u);
   EXPECT_EQ(&steps, &tutorialSteps());
-  const GlobalViewKey* targets[] = {nullptr,
-                                    &TutorialKeys::sidebar(),
-                                    nullptr,
-                                    nullptr,
-                                    nullptr,
-                                    &TutorialKeys::zoom(),
-                                    &TutorialKeys::canvas(),
-                                    &TutorialKeys::undoRedo(),
-                                    &TutorialKeys::fileActions(),
-                                    nullptr};
-  const bool pictures[] = {false, true, true, true, true, true, false, false, false, false};
+  const struct {
+    const char* title;
+    const char* body;  // step 1: the second sentence; its first is our own wording
+    const GlobalViewKey* target;
+    bool picture;
+  } expected[] = {
+      {"Willkommen beim Korvi-Designer!",
+       "Diese kurze Tour zeigt dir die wichtigsten Funktionen \u2013 mit \u201E\u00DCberspringen\" "
+       "kannst du sie jederzeit beenden.",
+       nullptr, false},
+      // A click on a tile adds nothing, so the step speaks of the drag alone and
+      // names what it drags.
+      {"Die Bausteine",
+       "Hier findest du die vier Bausteine: Anweisung, Schleife, Alternative und Funktionsaufruf. "
+       "Per Drag & Drop ziehst du einen Baustein an eine beliebige Stelle \u2013 die blau "
+       "blinkende Linie zeigt dabei die Einf\u00FCgeposition.",
+       &TutorialKeys::sidebar(), true},
+      {"Texte bearbeiten",
+       "Klicke einfach auf ein Element oder den Titel, um den Text zu bearbeiten. Mit Enter "
+       "best\u00E4tigst du, mit Esc brichst du ab. Einen Zeilenumbruch f\u00FCgst du mit "
+       "Strg+Enter oder Alt+Enter ein.",
+       nullptr, true},
+      {"Alternative: True und False",
+       "Die Alternative verzweigt in einen True- und einen False-Zweig. Ziehe Bausteine einfach "
+       "in den gew\u00FCnschten Zweig \u2013 er wird beim Ziehen blau hervorgehoben. Mit dem "
+       "runden Griffpunkt verschiebst du die Trennlinie zwischen den Zweigen.",
+       nullptr, true},
+      {"Das Kontextmen\u00FC",
+       "Halte ein Element gedr\u00FCckt, um sein Kontextmen\u00FC zu \u00F6ffnen: Kopieren, "
+       "Ausschneiden oder L\u00F6schen. Kopierte Elemente f\u00FCgst du mit Strg+V (oder dem "
+       "Einf\u00FCgen-Symbol in der Toolbar) an einer beliebigen Stelle wieder ein.",
+       nullptr, true},
+      {"Verschieben, Breite und Zoom",
+       "Verschiebe ein Struktogramm, indem du es an seiner Titelleiste ziehst. Der Griff rechts "
+       "daneben \u00E4ndert die Breite. Zoomen kannst du mit dem Mausrad \u2013 ein Klick auf die "
+       "Prozentanzeige setzt den Zoom zur\u00FCck.",
+       &TutorialKeys::zoom(), true},
+      {"Neues Struktogramm",
+       "Halte eine freie Stelle der Zeichenfl\u00E4che gedr\u00FCckt, um das Canvas-Men\u00FC zu "
+       "\u00F6ffnen. Dort legst du neue Struktogramme an, f\u00FCgst kopierte ein oder leerst die "
+       "ganze Fl\u00E4che.",
+       &TutorialKeys::canvas(), false},
+      {"R\u00FCckg\u00E4ngig & Wiederholen",
+       "Mit den Pfeilen machst du jede \u00C4nderung r\u00FCckg\u00E4ngig oder stellst sie wieder "
+       "her. Kopieren und Einf\u00FCgen geht auch per Tastatur: Strg+C und Strg+V.",
+       &TutorialKeys::undoRedo(), false},
+      // The editor saves nothing by itself: no word of automatic saving.
+      {"Speichern & Exportieren",
+       "Speichere deine Arbeit als JSON-Datei und \u00F6ffne sie sp\u00E4ter wieder. Exportiere "
+       "Struktogramme als PNG oder PDF oder kopiere sie direkt in die Zwischenablage.",
+       &TutorialKeys::fileActions(), false},
+      {"Fertig!",
+       "Viel Spa\u00DF beim Erstellen deiner Struktogramme! Du kannst diese Tour jederzeit "
+       "\u00FCber den Tutorial-Knopf in der Seitenleiste erneut starten.",
+       nullptr, false},
+  };
   for (std::size_t i = 0; i < steps.size(); ++i) {
-    EXPECT_EQ(steps[i].targetKey, targets[i]) << i;
-    EXPECT_EQ(static_cast<bool>(steps[i].illustration), pictures[i]) << i;
+    SCOPED_TRACE(i + 1);
+    EXPECT_EQ(steps[i].title.toStdString(), expected[i].title);
+    EXPECT_EQ(steps[i].targetKey, expected[i].target);
+    EXPECT_EQ(static_cast<bool>(steps[i].illustration), expected[i].picture);
+    if (i > 0) {
+      EXPECT_EQ(steps[i].body.toStdString(), expected[i].body);
+    }
   }
-  EXPECT_EQ(steps[5].title, "Verschieben, Breite und Zoom");
-  // Step 1: the low opening quote, then a straight closing one, and the en dash.
-  EXPECT_TRUE(steps[0].body.endsWith(
-      QString::fromUtf8("Funktionen \u2013 mit \u201E\u00DCberspringen\" kannst du sie "
-                        "jederzeit beenden.")));
-  EXPECT_TRUE(steps[0].body.contains("Nassi-Shneiderman"));
-  // Nothing promises a click on a tile or automatic saving.
-  EXPECT_FALSE(steps[1].body.contains("Ein Klick"));
-  // With the click sentence gone, the drag sentence names what it drags.
-  EXPECT_EQ(steps[1].body,
-            QString::fromUtf8("Hier findest du die vier Bausteine: Anweisung, Schleife, "
-                              "Alternative und Funktionsaufruf. Per Drag & Drop ziehst du einen "
-                              "Baustein an eine beliebige Stelle \u2013 die blau blinkende Linie "
-                              "zeigt dabei die Einfügeposition."));
-  EXPECT_TRUE(steps[8].body.endsWith("direkt in die Zwischenablage."));
-  EXPECT_FALSE(steps[8].body.contains("Browser"));
+  // Step 1: one sentence that names the notation after its inventors, then the
+  // second one exactly.
+  const QString second = QString::fromUtf8(expected[0].body);
+  ASSERT_TRUE(steps[0].body.endsWith(QLatin1Char(' ') + second)) << steps[0].body.toStdString();
+  const QString first = steps[0].body.chopped(second.size() + 1);
+  EXPECT_TRUE(first.endsWith(QLatin1Char('.')));
+  EXPECT_EQ(first.count(QLatin1Char('.')), 1);
+  EXPECT_TRUE(first.contains(QStringLiteral("(Nassi-Shneiderman")));
 }
 
 TEST(TourIllustrations, FixedSizesAndTheFalseLabelFromTheRightEdge) {
