@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end: korvi_designer on its own X display.
-#   run_runner.sh BIN_DIR MODULE
+#   run_runner.sh BIN_DIR MODULE [editor]
 # BIN_DIR holds korvi_designer with the engine and plug-ins; MODULE is the UI
 # module to run as data/app.so (the editor or a test module). The program runs
 # from a copy of BIN_DIR, started from another working directory.
@@ -9,6 +9,7 @@ set -uo pipefail
 
 bin_dir=$1
 module=$2
+kind=${3:-}  # "editor": also the editor's own closing checks
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool python3; do
@@ -94,6 +95,60 @@ wait_exit "$runner_pid" 10
 [ "$code" = 0 ] || fail "exit code $code with Qt's options, expected 0"
 grep -q "right-to-left" "$work/stderr" && fail "-reverse mirrored the layout"
 echo "ok: -reverse, -qwindowtitle and -qwindowgeometry change nothing"
+
+# The colour of one screen pixel as RRGGBB.
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -1
+}
+
+# Waits up to 10 seconds for a visible window named $1; prints its id.
+await_window() {
+  timeout 10 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1
+}
+
+# 2b. The editor: closing with unsaved changes asks first; "Abbrechen" keeps the
+#     window, "Speichern" writes the file through the save dialog and closes.
+if [ "$kind" = editor ] && command -v import >/dev/null; then
+  (cd / && exec "$app/korvi_designer") 2>"$work/stderr" &
+  runner_pid=$!
+  window=$(timeout 20 xdotool search --sync --onlyvisible --name '^korvi_designer$' | head -1)
+  [ -n "$window" ] || fail "editor: no visible window"
+  # The first diagram's title bar, below the 56 px toolbar, right of the 200 px palette.
+  title_x=400 title_y=110
+  for _ in $(seq 100); do [ -n "$(pixel $title_x $title_y)" ] && break; sleep 0.1; done
+  xdotool mousemove "$title_x" "$title_y" click 1
+  # The bar shows its editor's fill once the edit is open.
+  for _ in $(seq 100); do [ "$(pixel $title_x $title_y)" = DCEEFF ] && break; sleep 0.1; done
+  [ "$(pixel $title_x $title_y)" = DCEEFF ] || fail "editor: the title edit did not open"
+  xdotool type --delay 30 "ggT"
+  xdotool key Return
+
+  python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+  question=$(await_window '^Korvi-Designer$')
+  [ -n "$question" ] || fail "editor: no question after closing with a change"
+  xdotool windowfocus --sync "$question" key Escape
+  for _ in $(seq 100); do
+    [ -z "$(xdotool search --onlyvisible --name '^Korvi-Designer$' 2>/dev/null)" ] && break
+    sleep 0.1
+  done
+  [ -z "$(xdotool search --onlyvisible --name '^Korvi-Designer$' 2>/dev/null)" ] ||
+    fail "editor: the question stayed after Escape"
+  kill -0 "$runner_pid" 2>/dev/null || fail "editor: Abbrechen closed the window"
+
+  python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+  question=$(await_window '^Korvi-Designer$')
+  [ -n "$question" ] || fail "editor: no question on the second close"
+  xdotool windowfocus --sync "$question" key Return  # the default: Speichern
+  dialog=$(await_window '^Struktogramm speichern$')
+  [ -n "$dialog" ] || fail "editor: Speichern opened no save dialog"
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$work/gespeichert.json"
+  xdotool key Return
+  wait_exit "$runner_pid" 10
+  [ "$code" = 0 ] || fail "editor: exit code $code after saving on close, expected 0"
+  grep -q '"title": "StruktogrammggT"' "$work/gespeichert.json" 2>/dev/null ||
+    fail "editor: the saved file lacks the new title"
+  echo "ok: closing with a change asks; Abbrechen keeps the window, Speichern saves and closes"
+fi
 
 # 3. Without its module: exit code 1 at once, no window.
 rm "$app/data/app.so"
