@@ -4,6 +4,9 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include "hosted_editor.h"
@@ -203,6 +206,32 @@ TEST_F(ThemedViews, TitleEditorTakesTheThemeShown) {
     // The first letters of the title, left of the caret at its end.
     const QRgb ink = inkIn(shot, QRect(inWindow({14, 5}), inWindow({60, 23})), c.fill);
     EXPECT_LE(channelDistance(ink, c.ink), 2) << hex(ink);
+
+    // The caret, after the title's last letter, in the text colour (not the
+    // fill inverted) while it shows.
+    TitleEditor* field = titleBar()->editor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    const QTextCursor cursor = field->textCursor();
+    const QTextLine line = cursor.block().layout()->lineForTextPosition(cursor.positionInBlock());
+    const QPointF caret = field->mapToItem(titleBar(), QPointF(line.cursorToX(cursor.positionInBlock()),
+                                                               line.y() + line.height() / 2));
+    const QPoint at = inWindow(caret);
+    const QRgb inverted = 0xFF000000 | (~c.fill & 0xFFFFFF);
+    const auto caretColumn = [&](const QImage& image) {
+      QRgb strongest = c.fill;
+      for (int dx = -1; dx <= 1; ++dx) {
+        const QRgb p = image.pixel(at + QPoint(dx, 0));
+        if (channelDistance(p, c.fill) > channelDistance(strongest, c.fill)) strongest = p;
+      }
+      return strongest;
+    };
+    QRgb shown = c.fill;
+    ASSERT_TRUE(waitForScreen(&window, [&](const QImage& image) {
+      shown = caretColumn(image);
+      return channelDistance(shown, c.fill) > 40;
+    })) << "no caret at " << at.x() << ", " << at.y();
+    EXPECT_LE(channelDistance(shown, c.ink), 2) << hex(shown);
+    EXPECT_GT(channelDistance(shown, inverted), 40) << hex(shown);
     titleBar()->submit();
   }
 }
