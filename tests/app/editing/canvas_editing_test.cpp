@@ -112,9 +112,8 @@ TEST_F(CanvasEditingTest, TapsOnTheEmptyCanvasAndOnAFrameCommit) {
 // block that was clicked for it, or (typed before the field took the focus)
 // nowhere, but never anywhere else.
 //
-// Off until mended: with a title edit started and typed into before its field
-// took the focus, a later title's or block's words land in the earlier title or
-// in a block (the failure lists the steps).
+// Off until mended: some sequences with words typed before the next frame make
+// later words land in another title or in a block (the failure lists the steps).
 TEST_F(CanvasEditingTest, DISABLED_TypedTextLandsWhereItWasClickedForUnderRandomInput) {
   struct Target {
     int diagram;
