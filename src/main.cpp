@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
+#include "app/close_guard.h"
 #include "app/korvi_app.h"
 #include "korvi_module.h"
 #include "platform/qt_platform.h"
@@ -18,6 +20,7 @@
 #include "services/export_service.h"
 #include "state/provider.h"
 #include "toolkit/text.h"
+#include "widgets/toolbar/toolbar_widget.h"
 
 namespace korvi {
 namespace {
@@ -42,10 +45,12 @@ class ModuleRun : public QObject {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(app_);
+    watchClosing(root, binding);
   }
 
   ~ModuleRun() override {
     // The views go before the state holders they watch.
+    delete guard_.data();
     delete app_.data();
     ExportService::setChannelSender({});
     scope_.reset();
@@ -53,6 +58,31 @@ class ModuleRun : public QObject {
   }
 
  private:
+  // Engines before the closing fields leave every close to the runner.
+  void watchClosing(QWidget* root, const KorviModuleBinding& binding) {
+    if (binding.size < offsetof(KorviModuleBinding, close_window) + sizeof(binding.close_window) ||
+        !binding.set_close_handler || !binding.close_window)
+      return;
+    QPointer<KorviApp> app = app_;
+    guard_ = new CloseGuard(*scope_, root, [app](std::function<void(bool)> done) {
+      auto* toolbar = app ? qobject_cast<ToolbarWidget*>(app->home()->toolbar()) : nullptr;
+      if (!toolbar) return done(false);
+      toolbar->saveJson(std::move(done));
+    });
+    closeWindow_ = binding.close_window;
+    closing_ = binding.closing;
+    binding.set_close_handler(binding.closing, &ModuleRun::onClose, this);
+  }
+
+  static bool onClose(void* self) {
+    auto* run = static_cast<ModuleRun*>(self);
+    if (!run->guard_) return true;
+    return run->guard_->requestClose([run] { run->closeWindow_(run->closing_); });
+  }
+
+  QPointer<CloseGuard> guard_;
+  void (*closeWindow_)(void*) = nullptr;
+  void* closing_ = nullptr;
   std::unique_ptr<QTranslator> translator_;
   SystemColorScheme system_;
   std::unique_ptr<ProviderScope> scope_;

@@ -76,6 +76,13 @@ KORVI_ENGINE_EXPORT bool KorviViewControllerHandleTopLevelWindowProc(
     KorviViewControllerRef controller, KorviNativeWindow window, unsigned int message,
     uintptr_t wparam, intptr_t lparam, intptr_t* result);
 
+// Offers the top-level window's close to the engine (the Linux runner, from its
+// window's close event; on Windows WM_CLOSE comes through the message routing).
+// True when the window may close now. False when the module holds the close: the
+// engine then closes `window` itself once the module lets it.
+KORVI_ENGINE_EXPORT bool KorviViewControllerRequestClose(KorviViewControllerRef controller,
+                                                         KorviNativeWindow window);
+
 KORVI_ENGINE_EXPORT void KorviEngineReloadSystemFonts(KorviEngineRef engine);
 
 typedef void (*KorviVoidCallback)(void* user_data);

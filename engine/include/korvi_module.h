@@ -34,6 +34,11 @@ typedef struct KorviModuleResponse_* KorviModuleResponseHandle;
 
 typedef void (*KorviModuleCallback)(void* user_data);
 
+// Asked when the user closes the window. True lets the window close now; false
+// holds the close, and the module calls `close_window` once it may go ahead
+// (or never, when the window stays open).
+typedef bool (*KorviModuleCloseHandler)(void* user_data);
+
 // The answer to a sent message; data NULL and size 0 when no handler listens.
 //
 // The rule of every send: the reply is called exactly once, whatever send
@@ -82,6 +87,13 @@ typedef struct KorviModuleBinding {
 
   // The project's asset folder as an absolute UTF-8 path (fonts and the like).
   const char* assets_path;
+
+  // Closing the window. Without a handler every close goes ahead at once. The
+  // close that `close_window` lets through comes later, from the event loop, so
+  // the module may call it from anywhere in its own code.
+  void* closing;
+  void (*set_close_handler)(void* closing, KorviModuleCloseHandler handler, void* user_data);
+  void (*close_window)(void* closing);
 } KorviModuleBinding;
 
 // The entry point: called once, on the UI thread, after the QApplication exists

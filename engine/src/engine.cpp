@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -13,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame_scheduler.h"
@@ -79,6 +81,17 @@ struct KorviEngine_ {
     void* userData = nullptr;
     bool scheduled = false;
   } nextFrame;
+  // The module's say on closing the window.
+  struct {
+    KorviModuleCloseHandler handler = nullptr;
+    void* userData = nullptr;
+    bool approved = false;  // the next close goes through without asking
+#if defined(_WIN32)
+    HWND window = nullptr;
+#else
+    QPointer<QWidget> window;
+#endif
+  } closing;
 
   ~KorviEngine_() {
     delete view;
@@ -292,6 +305,39 @@ void moduleScheduleAfterFrame(void* frames, KorviModuleCallback callback, void* 
   scheduler->requestFrame();
 }
 
+void moduleSetCloseHandler(void* closing, KorviModuleCloseHandler handler, void* userData) {
+  auto* engine = static_cast<KorviEngine_*>(closing);
+  if (!engine) return;
+  engine->closing.handler = handler;
+  engine->closing.userData = userData;
+}
+
+// Posted, never direct: the module may call this from code that runs inside its
+// view, which the close destroys.
+void moduleCloseWindow(void* closing) {
+  auto* engine = static_cast<KorviEngine_*>(closing);
+  if (!engine || !engine->closing.window) return;
+  engine->closing.approved = true;
+#if defined(_WIN32)
+  PostMessageW(engine->closing.window, WM_CLOSE, 0, 0);
+#else
+  QWidget* window = engine->closing.window;
+  QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+#endif
+}
+
+// True when the window may close now; otherwise the module holds the close.
+bool offerClose(KorviEngine_& engine, KorviNativeWindow window) {
+  auto& closing = engine.closing;
+  if (std::exchange(closing.approved, false) || !closing.handler) return true;
+#if defined(_WIN32)
+  closing.window = static_cast<HWND>(window);
+#else
+  closing.window = static_cast<QWidget*>(window);
+#endif
+  return closing.handler(closing.userData);
+}
+
 KorviEngine_* loadModule(const KorviEngineProperties& properties, std::unique_ptr<KorviEngine_> engine) {
   const QString modulePath = resolve(properties.module_path);
   if (modulePath.isEmpty() || !QFileInfo(modulePath).isFile()) {
@@ -339,6 +385,9 @@ KorviEngine_* loadModule(const KorviEngineProperties& properties, std::unique_pt
   b.frames = engine->frames.get();
   b.schedule_after_frame = moduleScheduleAfterFrame;
   b.assets_path = engine->assetsPath.c_str();
+  b.closing = engine.get();
+  b.set_close_handler = moduleSetCloseHandler;
+  b.close_window = moduleCloseWindow;
 
   const int status = entry(&engine->binding);
   if (status != 0) {
@@ -424,6 +473,13 @@ bool KorviViewControllerHandleTopLevelWindowProc(KorviViewControllerRef controll
 #if defined(_WIN32)
   if (!controller) return false;
   KorviEngine_& engine = *controller->engine;
+  if (message == WM_CLOSE) {
+    // A held close is answered here, so the runner's default handling does not
+    // destroy the window.
+    if (offerClose(engine, window)) return false;
+    if (result) *result = 0;
+    return true;
+  }
   HWND view = engine.native.view(engine.view);
   if (!view) return false;
   if (isForwardedToView(message)) {
@@ -442,6 +498,10 @@ bool KorviViewControllerHandleTopLevelWindowProc(KorviViewControllerRef controll
   (void)lparam;
 #endif
   return false;
+}
+
+bool KorviViewControllerRequestClose(KorviViewControllerRef controller, KorviNativeWindow window) {
+  return !controller || offerClose(*controller->engine, window);
 }
 
 void KorviEngineReloadSystemFonts(KorviEngineRef engine) {

@@ -72,6 +72,12 @@ void EngineHostWindow::reveal(void* window) {
 }
 
 void EngineHostWindow::closeEvent(QCloseEvent* event) {
+  // The editor may hold the close to ask about unsaved work; it closes the
+  // window itself when the close goes ahead.
+  if (viewController_ && !KorviViewControllerRequestClose(viewController_, this)) {
+    event->ignore();
+    return;
+  }
   // The view controller goes before the event loop ends.
   teardown();
   event->accept();

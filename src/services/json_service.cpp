@@ -348,9 +348,9 @@ CanvasStatePtr JsonService::decode(const QByteArray& bytes) {
   return CanvasState::fromJson(root, wideIntegers);
 }
 
-void JsonService::exportToFile(CanvasStatePtr state, std::function<void()> done) {
-  auto finish = [done = std::move(done)] {
-    if (done) done();
+void JsonService::exportToFile(CanvasStatePtr state, std::function<void(bool written)> done) {
+  auto finish = [done = std::move(done)](bool written) {
+    if (done) done(written);
   };
   try {
     if (!state) throw std::invalid_argument("no document");
@@ -358,16 +358,20 @@ void JsonService::exportToFile(CanvasStatePtr state, std::function<void()> done)
     fileDialogs().saveFile(
         QStringLiteral("Struktogramm speichern"), suggestedName(*state), QStringLiteral("json"),
         [bytes = std::move(bytes), finish](std::optional<QString> path) {
+          bool written = false;
           try {
-            if (path) writeWholeFile(*path, bytes);
+            if (path) {
+              writeWholeFile(*path, bytes);
+              written = true;
+            }
           } catch (const std::exception& error) {
             reportExportError(error.what());
           }
-          finish();
+          finish(written);
         });
   } catch (const std::exception& error) {
     reportExportError(error.what());
-    finish();
+    finish(false);
   }
 }
 

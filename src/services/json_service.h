@@ -69,8 +69,9 @@ class JsonService {
   static CanvasStatePtr decode(const QByteArray& bytes);
 
   // Builds the text now, asks for a path ("Struktogramm speichern") and writes
-  // the file. `done` runs at the end, whatever the outcome.
-  static void exportToFile(CanvasStatePtr state, std::function<void()> done = {});
+  // the file. `done` runs at the end, whatever the outcome, and tells whether
+  // the file was written.
+  static void exportToFile(CanvasStatePtr state, std::function<void(bool written)> done = {});
   // Asks for a file and reads it; `done` gets the document or nullptr
   // (cancelled or failed).
   static void importFromFile(std::function<void(CanvasStatePtr)> done);

@@ -16,9 +16,10 @@
 namespace korvi {
 namespace {
 
-TextStyle labelStyle() {
+TextStyle labelStyle(const MenuStyle& menu) {
   TextStyle style;
   style.pixelSize = ContextMenuOverlay::kLabelSize;
+  style.lineHeight = menu.labelLineHeight;
   return style;
 }
 
@@ -47,15 +48,23 @@ ContextMenuOverlay::ContextMenuOverlay(QWidget* overlay, QPointF windowPosition,
       onDismiss_(std::move(onDismiss)) {
   setFocusPolicy(Qt::NoFocus);
   setMouseTracking(true);
+  layoutRows();
+  qApp->installEventFilter(this);
+}
+
+void ContextMenuOverlay::layoutRows() {
+  rowTops_.clear();
+  rowHeights_.clear();
   double width = 0;
   double y = 0;
-  const double labelHeight = lineMetricsFor(labelStyle()).height();
+  const TextStyle label = labelStyle(style_);
+  const double labelHeight = label.lineHeight > 0 ? label.lineHeight * label.scaledPixelSize()
+                                                  : lineMetricsFor(label).height();
   for (const MenuItem& item : items_) {
     double height = 1;
     if (!item.isDivider) {
       const double iconPart = item.icon.isEmpty() ? 0 : kIconSize + kIconGap;
-      width = std::max(width, kPaddingH + iconPart +
-                                  measureTextWidth(item.label, labelStyle()) + kPaddingH);
+      width = std::max(width, kPaddingH + iconPart + measureTextWidth(item.label, label) + kPaddingH);
       height = 2 * kPaddingV + std::max(item.icon.isEmpty() ? 0.0 : kIconSize, labelHeight);
     }
     rowTops_.push_back(y);
@@ -63,13 +72,12 @@ ContextMenuOverlay::ContextMenuOverlay(QWidget* overlay, QPointF windowPosition,
     y += height;
   }
   cardSize_ = QSizeF(width, y);
-  const QPoint whole(static_cast<int>(std::floor(windowPosition.x())),
-                     static_cast<int>(std::floor(windowPosition.y())));
-  const QPointF fraction = windowPosition - QPointF(whole);
+  const QPoint whole(static_cast<int>(std::floor(position_.x())),
+                     static_cast<int>(std::floor(position_.y())));
+  const QPointF fraction = position_ - QPointF(whole);
   setGeometry(whole.x() - kShadowMargin, whole.y() - kShadowMargin,
               static_cast<int>(std::ceil(width + fraction.x())) + 2 * kShadowMargin,
               static_cast<int>(std::ceil(y + fraction.y())) + 2 * kShadowMargin);
-  qApp->installEventFilter(this);
 }
 
 QPointF ContextMenuOverlay::cardOrigin() const {
@@ -92,7 +100,9 @@ int ContextMenuOverlay::rowOf(const QString& label) const {
 
 void ContextMenuOverlay::setStyle(const MenuStyle& style) {
   if (style == style_) return;
+  const bool rows = style.labelLineHeight != style_.labelLineHeight;
   style_ = style;
+  if (rows) layoutRows();
   update();
 }
 
@@ -147,7 +157,7 @@ void ContextMenuOverlay::paintEvent(QPaintEvent*) {
                       item.icon, kIconSize, color);
       x += kIconSize + kIconGap;
     }
-    const LaidOutText label(item.label, labelStyle());
+    const LaidOutText label(item.label, labelStyle(style_));
     label.paint(&p, QPointF(x, row.center().y() - label.height() / 2), color);
   }
 }

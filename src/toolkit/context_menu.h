@@ -52,6 +52,9 @@ struct MenuStyle {
   QColor divider = QColor::fromRgba(0xFFC3C7CF);  // outline variant
   QColor shadow = Qt::black;
   std::optional<QColor> disabled;  // disabled rows; none: onSurface at 38 %
+  // The labels' line pitch as a multiple of their size (the screen's body text
+  // style); 0: the font's own line height.
+  double labelLineHeight = 0;
 
   bool operator==(const MenuStyle&) const = default;
 };
@@ -115,6 +118,8 @@ class ContextMenuOverlay : public QWidget {
   std::vector<MenuItem> items_;
   std::vector<double> rowTops_;
   std::vector<double> rowHeights_;
+  // Rows, card and geometry for the items and the labels' line height.
+  void layoutRows();
   QSizeF cardSize_;
   QPointF position_;
   MenuStyle style_;

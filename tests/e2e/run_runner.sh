@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # End-to-end: korvi_designer on its own X display.
-#   run_runner.sh BIN_DIR MODULE
+#   run_runner.sh BIN_DIR MODULE [editor]
 # BIN_DIR holds korvi_designer with the engine and plug-ins; MODULE is the UI
 # module to run as data/app.so (the editor or a test module). The program runs
 # from a copy of BIN_DIR, started from another working directory.
@@ -13,6 +13,7 @@ set -uo pipefail
 
 bin_dir=$1
 module=$2
+kind=${3:-}  # "editor": also the editor's own closing checks
 here=$(cd "$(dirname "$0")" && pwd)
 
 for tool in Xvfb xdotool python3; do
@@ -109,6 +110,63 @@ wait_exit
 [ "$code" = 0 ] || fail "exit code $code with Qt's options, expected 0"
 grep -q "right-to-left" "$work/stderr" && fail "-reverse mirrored the layout"
 echo "ok: -reverse, -qwindowtitle and -qwindowgeometry change nothing"
+
+# The colour of one screen pixel as RRGGBB.
+pixel() {
+  import -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null | sed -n 's/.*#\([0-9A-Fa-f]\{6\}\).*/\1/p' | head -1
+}
+
+# Waits until the command "$2..." succeeds; fails with $1 when the runner ends first.
+wait_for() {
+  local what=$1
+  shift
+  until "$@"; do
+    alive "$runner_pid" || { wait_exit; fail "$what: the runner ended with $code"; }
+    sleep 0.1
+  done
+}
+
+visible() { [ -n "$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)" ]; }
+pixel_is() { [ "$(pixel "$1" "$2")" = "$3" ]; }
+pixel_shown() { [ -n "$(pixel "$1" "$2")" ]; }
+
+# 2b. The editor: closing with unsaved changes asks first; "Abbrechen" keeps the
+#     window, "Speichern" writes the file through the save dialog and closes.
+if [ "$kind" = editor ] && command -v import >/dev/null; then
+  step "closing with unsaved changes"
+  (cd / && exec "$app/korvi_designer") 2>"$work/stderr" &
+  runner_pid=$!
+  wait_window "editor: no visible window"
+  # The first diagram's title bar, below the 56 px toolbar, right of the 200 px palette.
+  title_x=400 title_y=110
+  wait_for "editor: nothing shown" pixel_shown $title_x $title_y
+  xdotool mousemove "$title_x" "$title_y" click 1
+  # The bar shows its editor's fill once the edit is open.
+  wait_for "editor: the title edit did not open" pixel_is $title_x $title_y DCEEFF
+  xdotool type --delay 30 "ggT"
+  xdotool key Return
+
+  python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+  wait_for "editor: no question after closing with a change" visible '^Korvi-Designer$'
+  question=$(xdotool search --onlyvisible --name '^Korvi-Designer$' | head -1)
+  xdotool windowfocus --sync "$question" key Escape
+  wait_for "editor: Abbrechen closed the window" eval '! visible "^Korvi-Designer\$"'
+  alive "$runner_pid" || fail "editor: Abbrechen closed the window"
+
+  python3 "$here/close_window.py" "$window" || fail "could not ask the window to close"
+  wait_for "editor: no question on the second close" visible '^Korvi-Designer$'
+  question=$(xdotool search --onlyvisible --name '^Korvi-Designer$' | head -1)
+  xdotool windowfocus --sync "$question" key Return  # the default: Speichern
+  wait_for "editor: Speichern opened no save dialog" visible '^Struktogramm speichern$'
+  dialog=$(xdotool search --onlyvisible --name '^Struktogramm speichern$' | head -1)
+  xdotool windowfocus --sync "$dialog" key ctrl+a type --delay 10 "$work/gespeichert.json"
+  xdotool key Return
+  wait_exit
+  [ "$code" = 0 ] || fail "editor: exit code $code after saving on close, expected 0"
+  grep -q '"title": "StruktogrammggT"' "$work/gespeichert.json" 2>/dev/null ||
+    fail "editor: the saved file lacks the new title"
+  echo "ok: closing with a change asks; Abbrechen keeps the window, Speichern saves and closes"
+fi
 
 # 3. Without its module: exit code 1, no window.
 step "without a module"

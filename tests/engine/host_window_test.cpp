@@ -52,6 +52,27 @@ TEST_F(HostWindowTest, StaysHiddenUntilTheFirstFrameAndEmbedsTheViewFillingIt) {
   EXPECT_TRUE(view.isNull());
 }
 
+TEST_F(HostWindowTest, AHeldCloseKeepsTheWindowUntilTheModuleLetsItGo) {
+  EngineHostWindow window(testProject());
+  ASSERT_TRUE(window.open("korvi_designer", QPoint(10, 10), QSize(640, 480)));
+  ASSERT_TRUE(processUntil([&] { return window.isVisible(); }));
+  QPointer<QWidget> view = static_cast<QWidget*>(record()->binding.root_view);
+
+  record()->holdClose = true;
+  EXPECT_FALSE(window.close());
+  processUntil([] { return false; }, 100);
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_FALSE(view.isNull());
+  EXPECT_EQ(record()->closeRequests, 1);
+
+  // Let go: the engine closes the window itself, later, without asking again.
+  reinterpret_cast<TestModuleLetCloseFn>(hook("test_module_let_close"))();
+  EXPECT_FALSE(view.isNull());
+  ASSERT_TRUE(processUntil([&] { return view.isNull(); }));
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_EQ(record()->closeRequests, 1);
+}
+
 TEST_F(HostWindowTest, OpenFailsWithoutAModule) {
   EngineProject project = testProject();
   project.modulePath = "test_modules/missing.so";

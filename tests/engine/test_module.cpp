@@ -42,6 +42,11 @@ void onReply(const uint8_t* data, size_t size, void*) {
   record.lastReply.assign(data, data + size);
 }
 
+bool onClose(void*) {
+  ++record.closeRequests;
+  return !record.holdClose;
+}
+
 int start(const KorviModuleBinding* binding, const char* name) {
   ++record.entryCalls;
   record.entryName = name;
@@ -57,6 +62,9 @@ int start(const KorviModuleBinding* binding, const char* name) {
   layout->addWidget(new PaintingWidget);
   binding->messenger_set_message_handler(binding->messenger, TEST_MODULE_ECHO_CHANNEL, echo,
                                          nullptr);
+  record.closeRequests = 0;
+  record.holdClose = false;
+  binding->set_close_handler(binding->closing, onClose, nullptr);
   return 0;
 }
 
@@ -76,6 +84,10 @@ KORVI_MODULE_EXPORT TestModuleRecord* test_module_record() { return &record; }
 
 KORVI_MODULE_EXPORT void test_module_schedule_after_frame() {
   record.binding.schedule_after_frame(record.binding.frames, afterFrame, nullptr);
+}
+
+KORVI_MODULE_EXPORT void test_module_let_close() {
+  record.binding.close_window(record.binding.closing);
 }
 
 KORVI_MODULE_EXPORT bool test_module_send(const char* channel, const uint8_t* data, size_t size) {

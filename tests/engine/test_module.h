@@ -17,11 +17,14 @@ struct TestModuleRecord {
   int paintsAtAfterFrame = -1;
   std::vector<uint8_t> lastReply;
   bool replied = false;
+  bool holdClose = false;  // the close handler's answer is "not yet"
+  int closeRequests = 0;
 };
 
 // The hooks the module exports besides its entry points.
 using TestModuleRecordFn = TestModuleRecord* (*)();
 using TestModuleScheduleFn = void (*)();
+using TestModuleLetCloseFn = void (*)();
 using TestModuleSendFn = bool (*)(const char* channel, const uint8_t* data, size_t size);
 
 // The channel on which the module answers a call with {"method", "argument"}.

@@ -7,8 +7,8 @@ one Wine prefix that the prefix case prepares, and drives it with real X input
 
 Usage: wine_editor_test.py --build DIR --work DIR [--linux-probe EXE
          --linux-module SO --linux-assets DIR] [--required] CASE
-  CASE: prefix | text_widths | first_frame | high_dpi | editing | system_theme |
-        missing_module
+  CASE: prefix | text_widths | first_frame | high_dpi | editing | closing |
+        system_theme | missing_module
   --build   the windows preset's binary folder (korvi_designer/ and probe/)
   --work    folder for the Wine prefix and the screenshots
   --linux-* the engine probe, the text-widths module and the assets of this build
@@ -390,6 +390,127 @@ def case_editing(session):
         editor.kill()
 
 
+QUESTION = "^Korvi-Designer$"
+TITLE_BAR = (400, 107)
+
+
+def window_gone(session, name, timeout=30):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
+                               env=session.env, capture_output=True, text=True)
+        if not found.stdout.strip():
+            return True
+        time.sleep(0.3)
+    return False
+
+
+def ask_to_close(editor):
+    """Clicks the title bar's close button and waits for the question."""
+    outer = editor.geometry()["window"]
+    editor.xdotool("mousemove", outer[2] - 14, outer[1] + 12)
+    time.sleep(0.3)
+    editor.xdotool("click", 1)
+    wait_for_window(editor.session, QUESTION)
+    check(editor.process.poll() is None, "the program ended instead of asking")
+
+
+def rename_title(editor, text):
+    editor.click(TITLE_BAR)
+    time.sleep(1.0)
+    editor.xdotool("type", "--delay", 60, text)
+    editor.xdotool("key", "Return")
+    time.sleep(0.5)
+
+
+def case_closing(session):
+    """Closing with a change asks; each answer, a cancelled save, a save that cannot
+    be written, and an unchanged document that closes at once."""
+    documents = session.documents()
+    for old in glob.glob(os.path.join(documents, "*")):
+        os.chmod(old, 0o644)
+        os.remove(old)
+    editor = Editor(session, session.options.folder)
+    try:
+        editor.wait_shown()
+        rename_title(editor, "Eins")
+        ask_to_close(editor)
+        editor.xdotool("key", "Escape")  # Abbrechen
+        check(window_gone(session, QUESTION), "the question stayed after Abbrechen")
+        time.sleep(1.0)
+        check(editor.process.poll() is None, "Abbrechen closed the window")
+
+        ask_to_close(editor)
+        editor.xdotool("key", "Return")  # Speichern, the default
+        wait_for_window(session, "Struktogramm speichern")
+        editor.xdotool("key", "Escape")  # the save is cancelled
+        check(window_gone(session, "Struktogramm speichern"), "the save dialog stayed")
+        time.sleep(1.5)
+        check(editor.process.poll() is None, "a cancelled save closed the window")
+        check(not glob.glob(os.path.join(documents, "*.json")), "a cancelled save wrote a file")
+
+        # A read-only file of the suggested name cannot be replaced: the save fails
+        # (after the dialog's question whether to replace it) and the window stays.
+        blocked = os.path.join(documents, "StruktogrammEins.json")
+        with open(blocked, "w", encoding="utf-8") as file:
+            file.write("alt")
+        os.chmod(blocked, 0o444)
+        ask_to_close(editor)
+        editor.xdotool("key", "Return")
+        wait_for_window(session, "Struktogramm speichern")
+        editor.xdotool("key", "Return")
+        time.sleep(2.0)
+        editor.xdotool("key", "alt+y")  # "Yes" in the dialog's replace question
+        time.sleep(3.0)
+        for _ in range(2):  # whatever dialog is left, it goes without a save
+            subprocess.run(["xdotool", "key", "Escape"], env=session.env, timeout=30)
+            time.sleep(1.0)
+        check(window_gone(session, "Struktogramm speichern"), "the save dialog stayed")
+        time.sleep(1.0)
+        check(editor.process.poll() is None, "a failed save closed the window")
+        with open(blocked, encoding="utf-8") as file:
+            check(file.read() == "alt", "the read-only file was replaced")
+        os.chmod(blocked, 0o644)
+        os.remove(blocked)
+
+        ask_to_close(editor)
+        editor.xdotool("key", "Return")
+        wait_for_window(session, "Struktogramm speichern")
+        editor.xdotool("key", "Return")
+        try:
+            code = editor.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after saving on close")
+        check(code == 0, f"exit code {code} after saving on close")
+        with open(os.path.join(documents, "StruktogrammEins.json"), encoding="utf-8") as file:
+            title = json.load(file)["canvas"]["diagrams"][0]["title"]
+        check(title == "StruktogrammEins", f"saved title {title!r}")
+    finally:
+        editor.kill()
+
+    editor = Editor(session, session.options.folder)
+    try:
+        editor.wait_shown()
+        rename_title(editor, "Zwei")
+        ask_to_close(editor)
+        editor.xdotool("key", "Tab", "Return")  # from Speichern to Nicht speichern
+        try:
+            code = editor.process.wait(timeout=30)
+        except subprocess.TimeoutExpired:
+            raise Failure("the program did not end after Nicht speichern")
+        check(code == 0, f"exit code {code} after Nicht speichern")
+        check(len(glob.glob(os.path.join(documents, "*.json"))) == 1, "Nicht speichern wrote a file")
+    finally:
+        editor.kill()
+
+    editor = Editor(session, session.options.folder)
+    try:
+        editor.wait_shown()
+        check(editor.close() == 0, "an unchanged document did not close at once with 0")
+    finally:
+        editor.kill()
+
+
 def case_system_theme(session):
     """Mode "system" (the default) follows the user's app theme, also when it changes."""
     def set_light(value):
@@ -435,6 +556,7 @@ CASES = {
     "text_widths": case_text_widths,
     "first_frame": case_first_frame,
     "editing": case_editing,
+    "closing": case_closing,
     "high_dpi": case_high_dpi,
     "system_theme": case_system_theme,
     "missing_module": case_missing_module,

@@ -426,7 +426,7 @@ void BM_Save999Diagrams(benchmark::State& state) {
   auto previous = setFileDialogs(dialogs);
   for (auto _ : state) {
     bool done = false;
-    JsonService::exportToFile(document, [&] { done = true; });
+    JsonService::exportToFile(document, [&](bool) { done = true; });
     waitUntil([&] { return done; });
   }
   state.counters["file_KiB"] = static_cast<double>(QFile(dialogs->path).size()) / 1024;

@@ -25,6 +25,7 @@ MenuStyle CanvasContextMenu::styleFor(const ThemeData& theme) {
   style.onSurface = theme.colorScheme.onSurface;
   style.divider = theme.dividerColor;
   style.shadow = theme.colorScheme.shadow;
+  style.labelLineHeight = theme.textTheme.bodyMedium.lineHeight;
   return style;
 }
 

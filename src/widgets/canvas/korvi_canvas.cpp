@@ -270,23 +270,45 @@ std::vector<DiagramWidgetState*> KorviCanvasState::framesInDrawingOrder() const 
 
 // --- pan and zoom ---------------------------------------------------------------
 
+QRectF KorviCanvasState::boundary() const {
+  const double w = viewport()->width();
+  const double h = viewport()->height();
+  double right = w;
+  double bottom = h;
+  // Every diagram's frame stays reachable: a tall or far diagram grows the area.
+  for (const auto& [id, list] : frames_) {
+    for (const DiagramWidgetState* frame : list) {
+      const QSizeF laidOut = frame->size();
+      const double width = std::max(laidOut.width(), frame->diagram().width() + WidthHandle::kStripWidth);
+      // A frame not laid out yet counts with its estimated height.
+      const double height =
+          laidOut.isEmpty() ? LayoutService::estimateHeight(frame->diagram()) : laidOut.height();
+      right = std::max(right, frame->pos().x() + width);
+      bottom = std::max(bottom, frame->pos().y() + height);
+    }
+  }
+  return QRectF(0, 0, right + kBoundaryMargin, bottom + kBoundaryMargin);
+}
+
 double KorviCanvasState::minimumScale() const {
   const double w = viewport()->width();
   const double h = viewport()->height();
+  const QRectF area = boundary();
   double minimum = kMinScale;
-  if (w > 0) minimum = std::max(minimum, w / (w + kBoundaryMargin));
-  if (h > 0) minimum = std::max(minimum, h / (h + kBoundaryMargin));
+  if (w > 0) minimum = std::max(minimum, w / area.width());
+  if (h > 0) minimum = std::max(minimum, h / area.height());
   return minimum;
 }
 
-// Keeps the visible area inside (0, 0)–(W + 600, H + 600) in canvas units.
+// Keeps the visible area inside the boundary.
 void KorviCanvasState::applyGestureMatrix(QTransform matrix) {
   const double w = viewport()->width();
   const double h = viewport()->height();
+  const QRectF area = boundary();
   const double s = std::clamp(std::max(std::abs(matrix.m11()), std::abs(matrix.m22())),
                               minimumScale(), kMaxScale);
-  const double tx = std::clamp(matrix.dx(), w - (w + kBoundaryMargin) * s, 0.0);
-  const double ty = std::clamp(matrix.dy(), h - (h + kBoundaryMargin) * s, 0.0);
+  const double tx = std::clamp(matrix.dx(), std::min(0.0, w - area.width() * s), 0.0);
+  const double ty = std::clamp(matrix.dy(), std::min(0.0, h - area.height() * s), 0.0);
   config_.transformation->setMatrix(scaledAndTranslated(s, tx, ty));
 }
 

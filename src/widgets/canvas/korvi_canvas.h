@@ -99,6 +99,10 @@ class KorviCanvasState : public QGraphicsView {
   // Runs the scene's pending builds and layout passes now (capture, tests).
   void flush();
 
+  // The area the gestures keep the view inside, in canvas units: from (0, 0) to
+  // the view's size plus the margin, grown to every diagram's frame plus the
+  // margin. Read anew on each gesture, so it follows the document and the view.
+  QRectF boundary() const;
   // The effective smallest zoom scale: the boundary fills the view.
   double minimumScale() const;
   // Pan and zoom as the gestures do, kept inside the boundary.

@@ -19,12 +19,17 @@ MenuStyle DiagramContextMenu::styleFor(const ThemeData& theme) {
   style.onSurface = theme.textTheme.bodyMedium.style.color;
   style.divider = theme.dividerColor;
   style.shadow = theme.colorScheme.shadow;
+  style.labelLineHeight = theme.textTheme.bodyMedium.lineHeight;
   return style;
 }
 
 ContextMenuOverlay* DiagramContextMenu::show(QWidget* anyWidget) const {
   ContextMenuOverlay* menu = openThemedMenu(anyWidget, menuPosition, items(), &styleFor, onDismiss);
-  if (menu) menu->setOutsideTapsPassThrough(true);
+  if (menu) {
+    menu->setOutsideTapsPassThrough(true);
+    // Only its items and a tap outside it close it: not a tap on the divider.
+    menu->setInertRowsDismiss(false);
+  }
   return menu;
 }
 

@@ -10,6 +10,8 @@
 #include "toolkit/transformation.h"
 #include "widgets/diagram/diagram_context_menu.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
 #include <QGraphicsScene>
 #include <QCursor>
 #include <QGraphicsSceneHoverEvent>
@@ -22,6 +24,7 @@
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <utility>
@@ -32,8 +35,11 @@ namespace {
 
 TextStyle titleStyle(QRgb color) { return TextStyle{13, 700, QColor::fromRgba(color), 1.0, {}}; }
 
+// What a one-line title shows as one space. A tab counts too: in one line it
+// would open a wide gap.
 bool isLineBreak(QChar c) {
   switch (c.unicode()) {
+    case '\t':
     case '\n': case '\r': case '\v': case '\f': case 0x0085:
     case QChar::LineSeparator: case QChar::ParagraphSeparator:
       return true;
@@ -75,6 +81,29 @@ TitleEditor::TitleEditor(QGraphicsItem* parent) : TextFieldItem(parent) {
   // ends up here, so that the field holds one line whatever came in.
   QObject::connect(document(), &QTextDocument::contentsChange, document(),
                    [this](int from, int, int added) { joinLines(from, added); });
+  // The text control is a child of the item; a caret of no width hides Qt's.
+  for (QObject* child : children()) {
+    if (child->metaObject()->indexOfProperty("cursorWidth") >= 0 && child->setProperty("cursorWidth", 0))
+      ownCaret_ = true;
+  }
+}
+
+void TitleEditor::restartBlink() {
+  caretOn_ = true;
+  const int flash = QApplication::cursorFlashTime();
+  if (flash > 0) blink_.start(flash / 2, this);
+  update();
+}
+
+void TitleEditor::timerEvent(QTimerEvent* event) {
+  if (event->timerId() != blink_.timerId()) return TextFieldItem::timerEvent(event);
+  caretOn_ = !caretOn_;
+  update();
+}
+
+void TitleEditor::focusInEvent(QFocusEvent* event) {
+  TextFieldItem::focusInEvent(event);
+  restartBlink();
 }
 
 QString TitleEditor::text() const {
@@ -110,6 +139,21 @@ void TitleEditor::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
   QStyleOptionGraphicsItem plain(*option);
   plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
   QGraphicsTextItem::paint(painter, &plain, widget);
+  if (!ownCaret_ || !caretShown()) return;
+  const QTextCursor cursor = textCursor();
+  const QTextBlock block = cursor.block();
+  const QTextLayout* layout = block.layout();
+  if (!layout) return;
+  const int at = cursor.position() - block.position();
+  const QTextLine line = layout->lineForTextPosition(at);
+  if (!line.isValid()) return;
+  const QPointF origin = document()->documentLayout()->blockBoundingRect(block).topLeft() + layout->position();
+  // Whole device pixels, as Qt's own caret: solid, not blended into the fill.
+  painter->save();
+  painter->setRenderHint(QPainter::Antialiasing, false);
+  painter->fillRect(QRectF(origin.x() + line.cursorToX(at), origin.y() + line.y(), 1, line.height()),
+                    defaultTextColor());
+  painter->restore();
 }
 
 void TitleEditor::keyPressEvent(QKeyEvent* event) {
@@ -119,6 +163,7 @@ void TitleEditor::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QGraphicsTextItem::keyPressEvent(event);
+  restartBlink();
   if (onKeyHandled) onKeyHandled();
 }
 
@@ -132,11 +177,16 @@ bool TitleEditor::sceneEvent(QEvent* event) {
       return true;
     }
   }
-  return TextFieldItem::sceneEvent(event);
+  const bool handled = TextFieldItem::sceneEvent(event);
+  // A press moves the caret: it shows at once where it went.
+  if (event->type() == QEvent::GraphicsSceneMousePress && hasFocus()) restartBlink();
+  return handled;
 }
 
 void TitleEditor::focusOutEvent(QFocusEvent* event) {
   QGraphicsTextItem::focusOutEvent(event);
+  blink_.stop();
+  caretOn_ = false;
   // Switching windows or opening a popup keeps the edit open, as a focus
   // handle inside the window keeps its focus then.
   if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason) {

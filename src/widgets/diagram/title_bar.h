@@ -11,6 +11,8 @@
 #include <QGraphicsRectItem>
 #include <QPointer>
 
+#include <QBasicTimer>
+
 #include <functional>
 
 namespace korvi {
@@ -44,15 +46,26 @@ class TitleEditor : public TextFieldItem {
   std::function<void()> onKeyHandled;  // after any other key: the cursor may have moved
 
   void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+  // Whether the caret shows now (it blinks while the field has the focus).
+  bool caretShown() const { return caretOn_ && hasFocus(); }
 
  protected:
   bool sceneEvent(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
+  void timerEvent(QTimerEvent* event) override;
 
  private:
   void joinLines(int from, int length);
+  // Shows the caret and starts its blinking anew (after input, on focus).
+  void restartBlink();
   bool joining_ = false;
+  // Qt draws its caret inverted over the fill; this field draws its own in the
+  // text colour, once Qt's is hidden.
+  bool ownCaret_ = false;
+  bool caretOn_ = false;
+  QBasicTimer blink_;
 };
 
 class TitleBarState : public GestureItem {

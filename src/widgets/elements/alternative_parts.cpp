@@ -180,6 +180,9 @@ void RenderAltBodyLayout::setChildren(LayoutItem* header, LayoutItem* body) {
   for (LayoutItem* child : {header_, body_}) {
     if (child && child->parentItem() != this) child->setParentItem(this);
   }
+  // The header paints first: the branches' top outlines, half of which lie in
+  // the header's box, stay on top of its white fill.
+  if (header_ && body_) header_->stackBefore(body_);
   markNeedsLayout();
 }
 

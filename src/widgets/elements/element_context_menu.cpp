@@ -21,6 +21,7 @@ MenuStyle ElementContextMenu::styleFor(const ThemeData& theme) {
   style.divider = theme.dividerColor;
   style.shadow = theme.colorScheme.shadow;
   style.disabled = theme.disabledColor;
+  style.labelLineHeight = theme.textTheme.bodyMedium.lineHeight;
   return style;
 }
 

@@ -15,6 +15,7 @@
 #include "state/provider.h"
 #include "theme/theme_data.h"
 #include "toolkit/icon_font.h"
+#include "toolkit/overlay_scroll_bar.h"
 #include "toolkit/text.h"
 
 namespace korvi {
@@ -26,71 +27,21 @@ constexpr int kStripMargin = 6;
 // Empty scroll space under the content, so it can be scrolled clear of the version text.
 constexpr int kVersionClearance = 40;
 
-// The column's scroll bar: a thin thumb over the content's right margin, so
-// that a low window does not narrow the tiles. It stands in for the area's own
-// bar, which stays hidden and keeps the range.
-class OverlayScrollBar : public QScrollBar {
- public:
-  static constexpr int kWidth = 8;
-
-  explicit OverlayScrollBar(QScrollBar* source, QWidget* parent) : QScrollBar(Qt::Vertical, parent) {
-    setObjectName(QStringLiteral("sidebar-scrollbar"));
-    // The geometry only (no arrows, a thumb at least 24 long); painted below.
-    setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 8px; margin: 0; background: transparent; }"
-        "QScrollBar::handle:vertical { min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
-    const auto follow = [this, source] {
-      setRange(source->minimum(), source->maximum());
-      setPageStep(source->pageStep());
-      setSingleStep(source->singleStep());
-      setValue(source->value());
-      setVisible(source->maximum() > source->minimum());
-    };
-    connect(source, &QScrollBar::rangeChanged, this, follow);
-    connect(source, &QScrollBar::valueChanged, this, &QScrollBar::setValue);
-    connect(this, &QScrollBar::valueChanged, source, &QScrollBar::setValue);
-    follow();
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QStyleOptionSlider option;
-    initStyleOption(&option);
-    const QRect thumb =
-        style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this);
-    QColor color = ThemeData::of(this).colorScheme.onSurfaceVariant;
-    color.setAlphaF(isSliderDown() || underMouse() ? 0.6f : 0.35f);
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    const QRectF bar = QRectF(thumb).adjusted(2, 2, -2, -2);
-    painter.drawRoundedRect(bar, bar.width() / 2, bar.width() / 2);
-  }
-  void enterEvent(QEnterEvent* event) override {
-    update();
-    QScrollBar::enterEvent(event);
-  }
-  void leaveEvent(QEvent* event) override {
-    update();
-    QScrollBar::leaveEvent(event);
-  }
-};
-
+// The column's scroll bar lies over the content's right margin, so that a low
+// window does not narrow the tiles.
 class ColumnScrollArea : public QScrollArea {
  public:
   explicit ColumnScrollArea(QWidget* parent) : QScrollArea(parent) {
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    bar_ = new OverlayScrollBar(verticalScrollBar(), this);
+    bar_ = new OverlayScrollBar(this, [](const QWidget* bar) {
+      return ThemeData::of(bar).colorScheme.onSurfaceVariant;
+    });
+    bar_->setObjectName(QStringLiteral("sidebar-scrollbar"));
   }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
     QScrollArea::resizeEvent(event);
-    bar_->setGeometry(width() - OverlayScrollBar::kWidth, 0, OverlayScrollBar::kWidth, height());
-    bar_->raise();
+    bar_->placeOver();
   }
 
  private:

@@ -14,6 +14,7 @@
 #include "providers/canvas_provider.h"
 #include "providers/clipboard_provider.h"
 #include "providers/editor_commands.h"
+#include "providers/saved_document_provider.h"
 #include "providers/tutorial_provider.h"
 #include "providers/ui_state_provider.h"
 #include "services/export_service.h"
@@ -121,6 +122,8 @@ ToolbarWidget::ToolbarWidget(ProviderScope& scope, Transformation& transformatio
     : QWidget(parent), scope_(scope), transformation_(transformation) {
   setObjectName(QStringLiteral("toolbar"));
   setFixedHeight(kHeight);
+  // The document the editor starts with counts as saved.
+  scope_.read(savedDocumentProvider);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
   auto* layout = new QHBoxLayout(this);
@@ -278,11 +281,22 @@ DiagramPtr ToolbarWidget::selectedForExport() {
 void ToolbarWidget::openJson() {
   QPointer<ToolbarWidget> self(this);
   JsonService::importFromFile([self](CanvasStatePtr state) {
-    if (self) self->scope_.read(editorCommandsProvider).openDocument(state);
+    if (!self || !state) return;
+    self->scope_.read(editorCommandsProvider).openDocument(state);
+    self->scope_.read(savedDocumentProvider).markSaved(self->scope_.read(canvasProvider).state());
   });
 }
 
-void ToolbarWidget::saveJson() { JsonService::exportToFile(scope_.read(canvasProvider).state()); }
+void ToolbarWidget::saveJson(std::function<void(bool written)> done) {
+  // The file holds the document as it is now, also when it changes while the
+  // dialog is open.
+  CanvasStatePtr state = scope_.read(canvasProvider).state();
+  QPointer<ToolbarWidget> self(this);
+  JsonService::exportToFile(state, [self, state, done = std::move(done)](bool written) {
+    if (written && self) self->scope_.read(savedDocumentProvider).markSaved(state);
+    if (done) done(written);
+  });
+}
 
 void ToolbarWidget::copyToClipboard() {
   const DiagramPtr diagram = selectedForExport();

@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 
 #include "state/state_notifier.h"
 
@@ -40,9 +41,10 @@ class ToolbarWidget : public QWidget {
   ToolbarWidget(ProviderScope& scope, Transformation& transformation, QWidget* parent = nullptr);
   ~ToolbarWidget() override;
 
-  // The five actions of the file buttons.
+  // The five actions of the file buttons. `done` tells whether the file was
+  // written (not when the dialog was cancelled or writing failed).
   void openJson();
-  void saveJson();
+  void saveJson(std::function<void(bool written)> done = {});
   void copyToClipboard();
   void exportPng();
   void exportPdf();

@@ -16,6 +16,7 @@
 #include "providers/tutorial_provider.h"
 #include "state/provider.h"
 #include "theme/theme_data.h"
+#include "toolkit/overlay_scroll_bar.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/text.h"
 #include "widgets/tutorial/tutorial_illustrations.h"
@@ -313,6 +314,11 @@ TutorialCard::TutorialCard(const TutorialStep& step, int index, int total, bool 
   scroll_->setWidget(content_);
   // The panel shows through; setWidget() turns the content's fill on.
   content_->setAutoFillBackground(false);
+  // The editor's thin bar over the content's right margin, as in the palette.
+  bar_ = new OverlayScrollBar(scroll_, [](const QWidget* bar) {
+    return ThemeData::of(bar).colorScheme.onSurfaceVariant;
+  });
+  bar_->setObjectName(QStringLiteral("tour-card-scrollbar"));
 }
 
 TutorialCard::~TutorialCard() = default;
@@ -332,6 +338,8 @@ QRect TutorialCard::panelGeometry() const {
   return geometry().adjusted(reach, reach, -reach, -reach);
 }
 
+QScrollBar* TutorialCard::scrollBar() const { return bar_; }
+
 QAbstractButton* TutorialCard::skipButton() const { return content_->skip; }
 QAbstractButton* TutorialCard::backButton() const { return content_->back; }
 QAbstractButton* TutorialCard::nextButton() const { return content_->next; }
@@ -342,18 +350,9 @@ void TutorialCard::layoutContent() {
   const int inset = scrollInsetFor(panel.height());
   const QRect area = panel.adjusted(0, inset, 0, -inset);
   scroll_->setGeometry(area);
-  int height = content_->layoutFor(area.width(), false);
-  if (height <= area.height()) {
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    content_->resize(area.width(), height);
-  } else {
-    scroll_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    const int bar = scroll_->verticalScrollBar()->sizeHint().width();
-    const int width = std::max(area.width() - bar, 0);
-    height = content_->layoutFor(width, false);
-    content_->resize(width, height);
-  }
+  content_->resize(area.width(), content_->layoutFor(area.width(), false));
   content_->layoutFor(content_->width(), true);
+  bar_->placeOver();
 }
 
 void TutorialCard::resizeEvent(QResizeEvent*) { layoutContent(); }

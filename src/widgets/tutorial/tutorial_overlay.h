@@ -17,10 +17,12 @@
 #include "widgets/tutorial/tutorial_steps.h"
 
 class QScrollArea;
+class QScrollBar;
 
 namespace korvi {
 
 class GlobalViewKey;
+class OverlayScrollBar;
 class ProviderScope;
 
 // Rectangles that agree on all four edges (none agrees only with none).
@@ -77,6 +79,8 @@ class TutorialCard : public QWidget {
   QAbstractButton* backButton() const;
   QAbstractButton* nextButton() const;
   QScrollArea* scrollArea() const { return scroll_; }
+  // The thin bar shown over the content while it scrolls.
+  QScrollBar* scrollBar() const;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -91,6 +95,7 @@ class TutorialCard : public QWidget {
   int total_;
   bool isLast_;
   QScrollArea* scroll_ = nullptr;
+  OverlayScrollBar* bar_ = nullptr;
   Content* content_ = nullptr;
 };
 

@@ -251,6 +251,59 @@ TEST_F(CanvasPanZoomTest, PanningStopsAtTheBoundary) {
   EXPECT_DOUBLE_EQ(transformation.translationY(), 0);
 }
 
+// A diagram that runs below the view and one far to the right: every frame stays
+// reachable, panning ends 600 past the lowest and rightmost frame edge and
+// zooming out stops where that area fills the view. A document that fits, and a
+// view that changes, go back to the view's own numbers.
+TEST_F(CanvasPanZoomTest, TheBoundaryGrowsToHoldEveryFrame) {
+  std::vector<ElementPtr> blocks;
+  for (int i = 1; i <= 57; ++i)
+    blocks.push_back(KorviElement::create("Schritt " + std::to_string(i), KorviElementType::instruction));
+  const auto tall = DiagramModel::create({40, 704}, 1, 400,
+                                         {.title = "Lang", .children = makeElementList(std::move(blocks))});
+  const auto wide = DiagramModel::create({2500, 40}, 2, 300, {.title = "Weit"});
+  document().loadState(CanvasState::create(makeDiagramList({tall, wide})));
+  settle();
+  const DiagramWidgetState* tallFrame = canvas->frame(tall->id());
+  const DiagramWidgetState* wideFrame = canvas->frame(wide->id());
+  ASSERT_TRUE(tallFrame && wideFrame);
+  const double bottom = tallFrame->pos().y() + tallFrame->size().height();
+  const double right = wideFrame->pos().x() + wideFrame->size().width();
+  ASSERT_GT(bottom, 2000);  // far below what the view alone allows (600 + 600)
+
+  canvas->panBy(QPointF(-1e6, -1e6));
+  EXPECT_DOUBLE_EQ(transformation.translationX(), 1000 - (right + 600));
+  EXPECT_DOUBLE_EQ(transformation.translationY(), 600 - (bottom + 600));
+  // The lowest block is on screen, and its frame's bottom edge 600 above the view's.
+  EXPECT_DOUBLE_EQ(viewPoint(QPointF(0, bottom)).y(), 600 - 600);
+
+  const double smallest = std::max(1000 / (right + 600), 600 / (bottom + 600));
+  for (int i = 0; i < 200; ++i) wheel(viewport(), QPointF(500, 300), -120);
+  EXPECT_DOUBLE_EQ(transformation.scale(), smallest);
+  canvas->panBy(QPointF(-1e6, -1e6));
+  EXPECT_NEAR(viewPoint(QPointF(right + 600, bottom + 600)).x(), 1000, 1e-9);
+  EXPECT_NEAR(viewPoint(QPointF(right + 600, bottom + 600)).y(), 600, 1e-6);
+
+  // The tall diagram moves up out of the way: the area shrinks with the document.
+  document().moveDiagram(tall->id(), {40, 40});
+  document().deleteDiagram(wide->id());
+  settle();
+  const double movedBottom = 40 + tallFrame->size().height();
+  EXPECT_DOUBLE_EQ(canvas->minimumScale(), std::max(0.625, 600 / (movedBottom + 600)));
+
+  document().loadState(CanvasState::create());
+  settle();
+  EXPECT_DOUBLE_EQ(canvas->minimumScale(), 0.625);
+  transformation.setMatrix(QTransform());
+  canvas->panBy(QPointF(-1e6, -1e6));
+  EXPECT_DOUBLE_EQ(transformation.translationX(), -600);
+  EXPECT_DOUBLE_EQ(transformation.translationY(), -600);
+
+  canvas->resize(1400, 900);
+  settle();
+  EXPECT_DOUBLE_EQ(canvas->minimumScale(), 0.7);
+}
+
 TEST_F(CanvasPanZoomTest, DraggingTheEmptyCanvasAndTrackpadScrollPan) {
   transformation.setMatrix(QTransform(1, 0, 0, 1, -300, -300));
   drag(kEmptySpot, kEmptySpot + QPointF(-50, 20));

@@ -180,13 +180,13 @@ TEST_F(DiagramFrameTest, ALongTitleScrollsInsideTheFieldAndIsStoredWhole) {
   EXPECT_EQ(only().title(), "D0" + tail.toStdString());
 }
 
-TEST(TitleLine, LineBreaksBecomeSpaces) {
+TEST(TitleLine, LineBreaksAndTabsBecomeSpaces) {
   const struct {
     const char* title;
     const char* line;
   } cases[] = {{"Zeile1\nZeile2", "Zeile1 Zeile2"}, {"a\r\nb", "a b"},    {"a\rb\n\nc", "a b  c"},
-               {"a\u2028b\u2029c", "a b c"},       {"a\tb", "a\tb"},     {"eins", "eins"},
-               {"\n", " "}};
+               {"a\u2028b\u2029c", "a b c"},       {"a\tb", "a b"},     {"eins", "eins"},
+               {"\n", " "},                      {"a\t\tb", "a  b"}};
   for (const auto& c : cases) {
     EXPECT_EQ(titleLine(QString::fromUtf8(c.title)), QString::fromUtf8(c.line)) << c.title;
   }
@@ -220,6 +220,15 @@ TEST_F(DiagramFrameTest, TheTitleFieldHoldsOneLine) {
 }
 
 TEST_F(DiagramFrameTest, ATitleOpenedWithALineBreakShowsOneLineAndStaysAsStored) {
+  // A tab from an older file shows as one space as well.
+  document().loadState(CanvasState::create(
+      makeDiagramList({DiagramModel::create({40, 40}, 1, 400, {.title = "Alt\tTab"})})));
+  settle();
+  openTitleEditor();
+  EXPECT_EQ(bar()->editor()->text(), "Alt Tab");
+  key(Qt::Key_Return);
+  EXPECT_EQ(only().title(), "Alt\tTab");
+
   document().loadState(CanvasState::create(
       makeDiagramList({DiagramModel::create({40, 40}, 1, 400, {.title = "Anderes\nZeile"})})));
   settle();
@@ -269,6 +278,26 @@ TEST_F(DiagramFrameTest, DiagramMenuRenameAndCopy) {
   click(grip(), Qt::RightButton);
   choose(openMenu(), kRename);
   EXPECT_TRUE(bar()->isEditing());
+}
+
+// Only its items and a tap outside it close the diagram menu: a tap on its
+// divider does nothing.
+TEST_F(DiagramFrameTest, ATapOnTheDiagramMenusDividerLeavesItOpen) {
+  click(title(), Qt::RightButton);
+  const auto before = document().state();
+  ContextMenuOverlay* menu = openMenu();
+  ASSERT_NE(menu, nullptr);
+  const int divider = menu->rowOf(kCopy) + 1;
+  ASSERT_DOUBLE_EQ(menu->rowRect(divider).height(), 1);
+  const QPointF centre = menu->mapFrom(canvas->window(), menu->rowRect(divider).center().toPoint());
+  send(menu, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+  send(menu, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(openMenu(), menu);
+  EXPECT_FALSE(bar()->isEditing());
+  EXPECT_EQ(document().state(), before);
+  click(viewPoint(QPointF(900, 500)));  // outside: closes it
+  EXPECT_EQ(openMenu(), nullptr);
 }
 
 TEST_F(DiagramFrameTest, DeleteSelectsThePrecedingDiagram) {

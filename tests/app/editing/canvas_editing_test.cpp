@@ -6,6 +6,13 @@
 #include "widgets/diagram/diagram_widget.h"
 #include "widgets/diagram/title_bar.h"
 #include "widgets/elements/drop_zone.h"
+#include "models/lookup.h"
+
+#include <map>
+#include <random>
+#include <regex>
+#include <set>
+#include <string>
 
 namespace korvi {
 namespace {
@@ -98,6 +105,98 @@ TEST_F(CanvasEditingTest, TapsOnTheEmptyCanvasAndOnAFrameCommit) {
   clickViewport(at(*title, {5, 5}));
   EXPECT_FALSE(again.editing().isEditing());
   EXPECT_EQ(diagram(0)->children()->at(0)->text(), "AB");
+}
+
+// Title and block edits in random order, with clicks and typing, sometimes
+// before the next frame has been drawn: every typed word lands in the title or
+// block that was clicked for it, or (typed before the field took the focus)
+// nowhere, but never anywhere else.
+//
+// Off until mended: some sequences with words typed before the next frame make
+// later words land in another title or in a block (the failure lists the steps).
+TEST_F(CanvasEditingTest, DISABLED_TypedTextLandsWhereItWasClickedForUnderRandomInput) {
+  struct Target {
+    int diagram;
+    int block;  // -1: the title
+    bool operator==(const Target&) const = default;
+  };
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    document().loadState(CanvasState::create(makeDiagramList(
+        {diagramAt({block(Type::instruction, "eins"), block(Type::instruction, "zwei")}, {40, 40}, 300, 2),
+         diagramAt({block(Type::instruction, "drei")}, {40, 300}, 300, 1)})));
+    settle();
+    // One above the other: a diagram widened by typing covers no other.
+    const std::string ids[] = {diagram(0)->id(), diagram(1)->id()};
+    std::mt19937 random(seed);
+    const auto chance = [&](int percent) { return static_cast<int>(random() % 100) < percent; };
+    std::map<int, Target> typedFor;
+    std::set<int> mustLand;
+    std::string steps;  // what was done, shown when a word went astray
+    for (int step = 0; step < 40; ++step) {
+      const int d = static_cast<int>(random() % 2);
+      const DiagramPtr model = findDiagram(document().state()->diagrams(), ids[d]);
+      DiagramWidgetState* frame = canvas->frame(ids[d]);
+      ASSERT_TRUE(model && frame);
+      const int blocks = static_cast<int>(model->children()->size());
+      const bool onTitle = chance(40);
+      const Target target{d, onTitle ? -1 : static_cast<int>(random() % static_cast<unsigned>(blocks))};
+      const QPoint where = onTitle ? at(*frame->titleBar(), {150, 14})
+                                   : at(*frame->elementList()->blockView(target.block), {20, 10});
+      QTest::mouseClick(canvas->viewport(), Qt::LeftButton, {}, where);
+      // Typed at once, before the next frame, or after it.
+      const bool framed = chance(60);
+      if (framed) settle();
+      const int token = step;
+      QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : canvas->viewport(),
+                       QString("#%1#").arg(token));
+      typedFor[token] = target;
+      if (framed) mustLand.insert(token);
+      steps += "\n#" + std::to_string(token) + "# " + (onTitle ? "title" : "block " + std::to_string(target.block)) +
+               " of diagram " + std::to_string(d) + (framed ? ", after a frame" : ", at once");
+      if (chance(50)) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        steps += ", Enter";
+      }
+      if (chance(50)) {
+        settle();
+        steps += ", frame";
+      }
+      if (chance(15)) {
+        clickViewport(QPoint(900, 550));  // the empty canvas commits
+        steps += ", canvas tap";
+      }
+    }
+    clickViewport(QPoint(900, 550));
+    settle();
+    ASSERT_FALSE(ui().state()->isEditingElement());
+
+    // Where each word stands now.
+    SCOPED_TRACE("steps:" + steps);
+    std::map<int, std::vector<Target>> landed;
+    const std::regex word("#([0-9]+)#");
+    const auto collect = [&](const std::string& text, Target target) {
+      for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
+        landed[std::stoi((*it)[1])].push_back(target);
+    };
+    for (int d = 0; d < 2; ++d) {
+      const DiagramPtr model = findDiagram(document().state()->diagrams(), ids[d]);
+      collect(model->title(), {d, -1});
+      for (int b = 0; b < static_cast<int>(model->children()->size()); ++b)
+        collect(model->children()->at(static_cast<std::size_t>(b))->text(), {d, b});
+    }
+    for (const auto& [token, targets] : landed) {
+      ASSERT_TRUE(typedFor.count(token)) << token;
+      const Target want = typedFor[token];
+      for (const Target& got : targets) {
+        EXPECT_EQ(got, want) << "#" << token << "# typed for diagram " << want.diagram << " block "
+                             << want.block << " landed in diagram " << got.diagram << " block "
+                             << got.block;
+      }
+      EXPECT_EQ(targets.size(), 1u) << "#" << token << "#";
+    }
+    for (const int token : mustLand) EXPECT_TRUE(landed.count(token)) << "#" << token << "# was lost";
+  }
 }
 
 TEST_F(CanvasEditingTest, CutFromOneDiagramPasteIntoAnotherAndUndo) {

@@ -7,6 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QGraphicsScene>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
 namespace korvi {
 namespace {
 
@@ -89,6 +97,122 @@ TEST_F(Pixels, SplitHandleShowsTheApexAndDiagonalsThroughItsFill) {
   EXPECT_LT(qRed(onDiagonal), 90) << std::hex << onDiagonal;
   EXPECT_GT(qRed(between), 150) << std::hex << between;
   EXPECT_LT(qRed(between), 235) << std::hex << between;  // the fill and shadow tint it
+}
+
+// How much block blue lies across a scan line, as runs of tinted device pixels:
+// where each run's middle is and how much blue it holds, both in logical
+// pixels. A 1 px line holds 1 wherever it falls on the device grid.
+struct InkRun {
+  double at;
+  double ink;
+};
+
+std::vector<InkRun> inkAlong(const QImage& image, double ratio, Qt::Orientation scan, double across) {
+  std::vector<InkRun> runs;
+  const int fixed = static_cast<int>(std::floor(across * ratio));
+  const int length = scan == Qt::Vertical ? image.height() : image.width();
+  double ink = 0, weighted = 0;
+  for (int i = 0; i <= length; ++i) {
+    double share = 0;
+    if (i < length) {
+      const QRgb pixel = scan == Qt::Vertical ? image.pixel(fixed, i) : image.pixel(i, fixed);
+      // From white (255) to the block blue's red channel (0x15).
+      share = std::clamp((255.0 - qRed(pixel)) / (255.0 - 0x15), 0.0, 1.0);
+    }
+    if (share > 0.02) {
+      ink += share;
+      weighted += share * (i + 0.5);
+    } else if (ink > 0) {
+      runs.push_back({weighted / ink / ratio, ink / ratio});
+      ink = weighted = 0;
+    }
+  }
+  return runs;
+}
+
+// Every straight block line of an alternative, a loop and a function call
+// holds its 1 px of blue at ratios 1, 2 and 3: the condition line under the
+// header as much as the outline, where boxes overlap as where they do not.
+TEST_F(Pixels, EveryBlockLineIsEquallyThick) {
+  constexpr double kMargin = 4;  // room around the picture for the outer lines
+  constexpr double kHeader = 0;  // the outline starts at the top of the list
+  struct Scan {
+    Qt::Orientation direction;
+    double across;              // the fixed coordinate, logical
+    std::vector<int> lines;     // which runs along the scan are straight lines
+    std::vector<double> inks;   // their ink, in the same order
+  };
+  struct Case {
+    const char* name;
+    ElementPtr element;
+    std::vector<Scan> scans;
+  };
+  // Empty texts draw no ink; the labels and diagonals of the header lie away
+  // from the scans or are skipped by index.
+  const Case cases[] = {
+      {"alternative",
+       alternative("", {block(Type::instruction, "")}, {block(Type::instruction, "")}),
+       {// Down through the true side: top outline, left diagonal, condition line, bottom.
+        {Qt::Vertical, 75, {0, 2, 3}, {1, 1, 1}},
+        {Qt::Vertical, 225, {0, 2, 3}, {1, 1, 1}},
+        // Across the header near its top: left edge, two diagonals, right edge.
+        {Qt::Horizontal, kHeader + 4, {0, 3}, {1, 1}}}},
+      // The body fills the loop's content, which starts half a line inside its
+      // outline: where a body block's outline runs along the loop's (the right
+      // side, and the bottom or top), the two lie half a pixel apart and hold
+      // 1.5 together. Every other line holds 1.
+      {"loop", block(Type::loopWhile, "", {block(Type::instruction, "")}),
+       {// Top outline, the body's top outline, the bottom outline with the body's.
+        {Qt::Vertical, 100, {0, 1, 2}, {1, 1, 1.5}},
+        // Through the text part: the two sides.
+        {Qt::Horizontal, 15, {0, 1}, {1, 1}},
+        // Through the body row: left side, the body's left outline past the strip,
+        // the right side with the body's.
+        {Qt::Horizontal, 45, {0, 1, 2}, {1, 1, 1.5}}}},
+      {"do-while loop", block(Type::loopDoWhile, "", {block(Type::instruction, "")}),
+       {{Qt::Vertical, 100, {0, 1, 2}, {1.5, 1, 1}},
+        {Qt::Horizontal, 15, {0, 1, 2}, {1, 1, 1.5}},
+        {Qt::Horizontal, 45, {0, 1}, {1, 1}}}},
+      {"function call", block(Type::functionCall, ""),
+       {// Left outline, the two 5 px bars, right outline.
+        {Qt::Horizontal, 15, {0, 1, 2, 3}, {1, 5, 5, 1}},
+        {Qt::Vertical, 150, {0, 1}, {1, 1}}}},
+  };
+  exportingNotifier().set(true);  // as captured: no split handle
+  for (const Case& c : cases) {
+    frames.load({diagramOf({c.element}, 300)});
+    ElementListWidget& list = frames.list(0);
+    list.flushLayout();
+    for (double ratio : {1.0, 2.0, 3.0}) {
+      SCOPED_TRACE(std::string(c.name) + " at ratio " + std::to_string(ratio));
+      const QSizeF size = list.size() + QSizeF(2 * kMargin, 2 * kMargin);
+      QImage image(static_cast<int>(std::ceil(size.width() * ratio)),
+                   static_cast<int>(std::ceil(size.height() * ratio)), QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::white);
+      QGraphicsScene scene;
+      scene.addItem(&list);
+      {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        scene.render(&painter, QRectF(QPointF(), size * ratio),
+                     QRectF(list.scenePos() - QPointF(kMargin, kMargin), size), Qt::IgnoreAspectRatio);
+      }
+      scene.removeItem(&list);
+      for (const Scan& scan : c.scans) {
+        const std::vector<InkRun> runs = inkAlong(image, ratio, scan.direction, scan.across + kMargin);
+        std::string seen;
+        for (const InkRun& run : runs) seen += " " + std::to_string(run.at - kMargin) + ":" + std::to_string(run.ink);
+        SCOPED_TRACE((scan.direction == Qt::Vertical ? "down x = " : "across y = ") +
+                     std::to_string(scan.across) + ", runs" + seen);
+        for (std::size_t i = 0; i < scan.lines.size(); ++i) {
+          const auto index = static_cast<std::size_t>(scan.lines[i]);
+          ASSERT_LT(index, runs.size());
+          EXPECT_NEAR(runs[index].ink, scan.inks[i], 0.12) << "line " << index;
+        }
+      }
+    }
+  }
+  exportingNotifier().set(false);
 }
 
 }  // namespace

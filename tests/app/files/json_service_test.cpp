@@ -53,7 +53,7 @@ class JsonServiceTest : public ::testing::Test {
 
   void save(const CanvasStatePtr& state) {
     bool done = false;
-    JsonService::exportToFile(state, [&] { done = true; });
+    JsonService::exportToFile(state, [&](bool) { done = true; });
     ASSERT_TRUE(waitUntil([&] { return done; }));
   }
   // The opened document; nullptr when none came back.

@@ -4,6 +4,8 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+#include <cstddef>
+
 #include "app/korvi_app.h"
 #include "korvi_module.h"
 
@@ -42,6 +44,41 @@ TEST(EntryPoint, FillsTheRootViewWithTheEditorInGermanAndIgnoresTheArguments) {
 
   delete root;  // as the engine's view goes: the editor and its state with it
   EXPECT_NE(QCoreApplication::translate("QPlatformTheme", "Cancel"), "Abbrechen");
+  QLocale::setDefault(QLocale::c());
+}
+
+// The engine's side of closing, as the module sees it.
+struct FakeClosing {
+  KorviModuleCloseHandler handler = nullptr;
+  void* userData = nullptr;
+  int letGo = 0;
+  static void set(void* self, KorviModuleCloseHandler handler, void* userData) {
+    static_cast<FakeClosing*>(self)->handler = handler;
+    static_cast<FakeClosing*>(self)->userData = userData;
+  }
+  static void close(void* self) { ++static_cast<FakeClosing*>(self)->letGo; }
+};
+
+TEST(EntryPoint, TakesPartInClosingWhenTheEngineOffersIt) {
+  for (const bool offered : {true, false}) {
+    SCOPED_TRACE(offered);
+    FakeClosing closing;
+    auto* root = new QWidget;
+    KorviModuleBinding binding{};
+    binding.size = offered ? sizeof binding : offsetof(KorviModuleBinding, closing);
+    binding.root_view = root;
+    binding.closing = &closing;
+    binding.set_close_handler = &FakeClosing::set;
+    binding.close_window = &FakeClosing::close;
+    ASSERT_EQ(korvi_module_main(&binding), 0);
+    EXPECT_EQ(closing.handler != nullptr, offered);
+    // The start-up document has nothing to lose.
+    if (closing.handler) {
+      EXPECT_TRUE(closing.handler(closing.userData));
+    }
+    EXPECT_EQ(closing.letGo, 0);
+    delete root;
+  }
   QLocale::setDefault(QLocale::c());
 }
 

@@ -4,6 +4,9 @@
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include "hosted_editor.h"
@@ -12,6 +15,7 @@
 #include "providers/theme_mode_provider.h"
 #include "providers/ui_state_provider.h"
 #include "state/provider.h"
+#include "theme/theme_data.h"
 #include "toolkit/animation.h"
 #include "toolkit/context_menu.h"
 #include "toolkit/layout_item.h"
@@ -139,6 +143,11 @@ TEST_F(ThemedViews, MenusTakeTheirColoursFromTheThemeShown) {
       const QRgb ink = inkOfRow(menu->rowOf(QStringLiteral("Einfügen")));
       EXPECT_LE(channelDistance(ink, *c.disabledInk), 2) << hex(ink);
     }
+    // Rows of 10 + 10 around the 14 px label's line: 1.4 of its size in the dark
+    // theme's body style, the light theme's body line height otherwise.
+    const bool dark = c.mode == ThemeMode::dark;
+    const double line = dark ? 1.4 : ThemeData::light().textTheme.bodyMedium.lineHeight;
+    EXPECT_NEAR(menu->rowRect(0).height(), 20 + 14 * line, 1e-9);
     menu->close();
     QCoreApplication::processEvents();
   }
@@ -203,6 +212,37 @@ TEST_F(ThemedViews, TitleEditorTakesTheThemeShown) {
     // The first letters of the title, left of the caret at its end.
     const QRgb ink = inkIn(shot, QRect(inWindow({14, 5}), inWindow({60, 23})), c.fill);
     EXPECT_LE(channelDistance(ink, c.ink), 2) << hex(ink);
+
+    // The caret, after the title's last letter, in the text colour (not the
+    // fill inverted) while it shows.
+    TitleEditor* field = titleBar()->editor();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->hasFocus(); }));
+    // Two spaces keep the caret clear of the last letter's ink.
+    QTest::keyClicks(canvas()->viewport(), QStringLiteral("  "));
+    const QTextCursor cursor = field->textCursor();
+    const QTextLine line = cursor.block().layout()->lineForTextPosition(cursor.positionInBlock());
+    const QPointF caret = field->mapToItem(titleBar(), QPointF(line.cursorToX(cursor.positionInBlock()),
+                                                               line.y() + line.height() / 2));
+    const QPoint at = inWindow(caret);
+    const QRgb inverted = 0xFF000000 | (~c.fill & 0xFFFFFF);
+    const auto caretColumn = [&](const QImage& image) {
+      QRgb strongest = c.fill;
+      for (int dx = -1; dx <= 0; ++dx) {
+        const QRgb p = image.pixel(at + QPoint(dx, 0));
+        if (channelDistance(p, c.fill) > channelDistance(strongest, c.fill)) strongest = p;
+      }
+      return strongest;
+    };
+    QRgb shown = c.fill;
+    ASSERT_TRUE(waitForScreen(&window, [&](const QImage& image) {
+      shown = caretColumn(image);
+      return channelDistance(shown, c.fill) > 40;
+    })) << "no caret at " << at.x() << ", " << at.y();
+    EXPECT_LE(channelDistance(shown, c.ink), 2) << hex(shown);
+    // (Over the light fill the inverted colour is near black as the text is.)
+    if (channelDistance(c.ink, inverted) > 40) {
+      EXPECT_GT(channelDistance(shown, inverted), 40) << hex(shown);
+    }
     titleBar()->submit();
   }
 }

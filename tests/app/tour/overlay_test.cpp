@@ -172,6 +172,14 @@ TEST_F(TourOverlay, LowOverlaysKeepAScrollingCardInside) {
     EXPECT_TRUE(overlay->rect().contains(panel));
     QScrollBar* bar = card->scrollArea()->verticalScrollBar();
     EXPECT_GT(bar->maximum(), 0);
+    // No classic bar with arrows: the thin one over the content's right edge.
+    EXPECT_FALSE(bar->isVisible());
+    QScrollBar* thin = card->scrollBar();
+    ASSERT_NE(thin, nullptr);
+    EXPECT_TRUE(thin->isVisible());
+    EXPECT_EQ(thin->width(), 8);
+    EXPECT_EQ(thin->geometry().right(), card->scrollArea()->width() - 1);
+    EXPECT_EQ(card->scrollArea()->viewport()->width(), card->scrollArea()->width());
     if (height < 120) continue;
     // The buttons are reachable by scrolling.
     bar->setValue(bar->maximum());
