@@ -17,6 +17,12 @@ set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES KORVI_QT_MINGW_PREFIX)
 
 list(PREPEND CMAKE_FIND_ROOT_PATH ${KORVI_QT_MINGW_PREFIX})
 list(PREPEND CMAKE_PREFIX_PATH ${KORVI_QT_MINGW_PREFIX})
-# moc, rcc and uic come from the build machine's Qt of the same version.
+# moc, rcc and uic come from the build machine's Qt of the same version; that Qt says
+# where its CMake packages lie (Debian's folder is named by the build machine's
+# architecture).
 set(QT_HOST_PATH /usr)
-set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+find_program(KORVI_HOST_QTPATHS NAMES qtpaths6 qtpaths PATHS ${QT_HOST_PATH}/lib/qt6/bin
+  ${QT_HOST_PATH}/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+execute_process(COMMAND ${KORVI_HOST_QTPATHS} --query QT_INSTALL_LIBS
+  OUTPUT_VARIABLE _korvi_host_qt_libs OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+set(QT_HOST_PATH_CMAKE_DIR ${_korvi_host_qt_libs}/cmake)

@@ -1,5 +1,5 @@
-// Costs of the document core: edits and history in a large document, and the
-// save-file conversion next to the JSON library's own cost.
+// Costs of the document core: edits and history in a large document, the
+// save-file conversion next to the JSON library's own cost, and listeners going.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include "models/canvas_state.h"
 #include "providers/canvas_provider.h"
 #include "providers/element_tree_ops.h"
+#include "state/state_notifier.h"
 
 namespace korvi {
 namespace {
@@ -153,6 +154,30 @@ void BM_OpenParseOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(Json::parse(text));
 }
 BENCHMARK(BM_OpenParseOnly)->Unit(benchmark::kMicrosecond);
+
+class IntNotifier : public StateNotifier<int> {
+ public:
+  IntNotifier() : StateNotifier<int>(0) {}
+};
+
+// `range(0)` listeners of one notifier cancelled one by one, in the order they came, as
+// the views of a document go; the time per cancel must not grow with the count.
+void BM_CancelSubscriptions(benchmark::State& state) {
+  const auto count = static_cast<std::size_t>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    IntNotifier notifier;
+    std::vector<Subscription> subscriptions;
+    subscriptions.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) subscriptions.push_back(notifier.listen([](int, int) {}));
+    state.ResumeTiming();
+    for (Subscription& subscription : subscriptions) subscription.cancel();
+  }
+  state.counters["per_cancel"] = benchmark::Counter(
+      static_cast<double>(count), benchmark::Counter::kIsIterationInvariantRate |
+                                      benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CancelSubscriptions)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace korvi

@@ -24,7 +24,9 @@ std::ostream& operator<<(std::ostream& out, KorviElementType type);
 
 class KorviElement;
 using ElementPtr = std::shared_ptr<const KorviElement>;
-// Lists have identity of their own: an edit shares the lists it does not change.
+// Lists have identity of their own. An edit rebuilds every block and list of the
+// diagram it changes (the tree rewrites walk the whole tree, element_tree_ops.h);
+// only the other diagrams' blocks stay the same objects.
 using ElementList = std::shared_ptr<const std::vector<ElementPtr>>;
 
 inline ElementList makeElementList(std::vector<ElementPtr> elements = {}) {

@@ -23,8 +23,9 @@ inline constexpr std::size_t kMaxUndoSteps = 50;
 
 // Holds the document and is the only place where it changes. Operations that are
 // undo steps save the whole current document first; snapshots share every unchanged
-// diagram and block with each other. An operation given a position or width that is
-// not a finite number changes nothing.
+// diagram with each other, while every block and list of an edited diagram is new
+// (the tree rewrites rebuild what they walk). An operation given a position or width
+// that is not a finite number changes nothing.
 class CanvasNotifier : public StateNotifier<CanvasStatePtr> {
  public:
   // Starts with one empty diagram at (40, 40).

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <functional>
+#include <list>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -58,16 +59,16 @@ class StateNotifier {
   // removed during a notification is not called any more, not even for this one.
   [[nodiscard]] Subscription listen(Listener listener) {
     auto entry = std::make_shared<Entry>(Entry{std::move(listener), true});
-    listeners_->push_back(entry);
-    std::weak_ptr<std::vector<EntryPtr>> weakList = listeners_;
+    // Only this cancel erases the entry, so its position stays valid until then, and
+    // the cancels of many listeners cost one step each.
+    const auto at = listeners_->insert(listeners_->end(), entry);
+    std::weak_ptr<List> weakList = listeners_;
     std::weak_ptr<Entry> weakEntry = entry;
-    return Subscription([weakList, weakEntry] {
+    return Subscription([weakList, weakEntry, at] {
       auto entry = weakEntry.lock();
       if (!entry) return;
       entry->active = false;
-      if (auto list = weakList.lock()) {
-        std::erase(*list, entry);
-      }
+      if (auto list = weakList.lock()) list->erase(at);
     });
   }
 
@@ -91,7 +92,7 @@ class StateNotifier {
     while (!pending_.empty()) {
       const std::pair<T, T> change = std::move(pending_.front());
       pending_.pop_front();
-      const auto snapshot = *listeners_;
+      const std::vector<EntryPtr> snapshot(listeners_->begin(), listeners_->end());
       for (const auto& entry : snapshot) {
         if (entry->active) entry->listener(change.first, change.second);
       }
@@ -104,11 +105,12 @@ class StateNotifier {
     bool active;
   };
   using EntryPtr = std::shared_ptr<Entry>;
+  using List = std::list<EntryPtr>;
 
   T state_;
   std::deque<std::pair<T, T>> pending_;  // changes made during a notification
   bool notifying_ = false;
-  std::shared_ptr<std::vector<EntryPtr>> listeners_ = std::make_shared<std::vector<EntryPtr>>();
+  std::shared_ptr<List> listeners_ = std::make_shared<List>();
 };
 
 }  // namespace korvi

@@ -70,8 +70,8 @@ bool BuildPhase::event(QEvent* event) {
 }
 
 void BuildPhase::flush() {
-  // A flush asked for while one runs (a paint it caused) finds the work done
-  // when it returns.
+  // A flush asked for while one runs (a paint it caused) returns at once; the
+  // running one goes on until nothing is left.
   if (flushing_) return;
   flushing_ = true;
   posted_ = false;

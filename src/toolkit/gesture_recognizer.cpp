@@ -113,23 +113,31 @@ GestureRecognizer::GestureRecognizer() {
 }
 
 GestureRecognizer::~GestureRecognizer() {
-  for (auto it = itemRecognizers().begin(); it != itemRecognizers().end();) {
-    it = it.value() == this ? itemRecognizers().erase(it) : std::next(it);
+  // Only the entries this recogniser made, by key: a scan of the tables would make
+  // dropping the views of a large document cost the square of its size.
+  for (const QGraphicsItem* item : entries_.items) {
+    const auto it = itemRecognizers().constFind(item);
+    if (it != itemRecognizers().cend() && it.value() == this) itemRecognizers().erase(it);
   }
-  for (auto it = sceneRecognizers().begin(); it != sceneRecognizers().end();) {
-    it = it.value() == this ? sceneRecognizers().erase(it) : std::next(it);
+  for (const QGraphicsScene* scene : entries_.scenes) {
+    const auto it = sceneRecognizers().constFind(scene);
+    if (it != sceneRecognizers().cend() && it.value() == this) sceneRecognizers().erase(it);
   }
   std::erase(tracking(), this);
 }
 
 void GestureRecognizer::attach(QGraphicsItem* item) {
   item_ = item;
-  if (!itemRecognizers().contains(item)) itemRecognizers().insert(item, this);
+  if (!itemRecognizers().contains(item)) {
+    itemRecognizers().insert(item, this);
+    entries_.items.push_back(item);
+  }
 }
 
 void GestureRecognizer::setSceneRecognizer(QGraphicsScene* scene, GestureRecognizer* recognizer,
                                            std::function<QPointF(QPointF)> toLocal) {
   sceneRecognizers().insert(scene, recognizer);
+  recognizer->entries_.scenes.push_back(scene);
   recognizer->sceneToLocal_ = std::move(toLocal);
 }
 

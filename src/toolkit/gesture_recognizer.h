@@ -163,6 +163,12 @@ class GestureRecognizer {
   // The recognisers that share the current press, this one first.
   std::vector<Member> chain_;
   Member dragOwner_{nullptr, {}};
+  // The keys under which the tables of items and scenes hold this recogniser
+  // (another may have taken a key over since).
+  struct Entries {
+    std::vector<const QGraphicsItem*> items;
+    std::vector<const QGraphicsScene*> scenes;
+  } entries_;
   std::shared_ptr<char> alive_ = std::make_shared<char>();
 };
 

@@ -65,6 +65,24 @@ TEST(StateNotifierTest, ListenersRunInOrderAndMayUnsubscribeDuringACallback) {
   EXPECT_EQ(log, (std::vector<std::pair<char, int>>{{'a', 1}, {'b', 1}, {'b', 2}}));
 }
 
+// Cancels at the front, in the middle and at the end leave the others in the order
+// they came, with later listeners after them.
+TEST(StateNotifierTest, CancelsKeepTheOthersInSubscriptionOrder) {
+  TestNotifier<int> notifier(0);
+  std::vector<int> heard;
+  std::vector<Subscription> subscriptions;
+  const auto listenAs = [&](int who) {
+    subscriptions.push_back(notifier.listen([&heard, who](int, int) { heard.push_back(who); }));
+  };
+  for (int who = 0; who < 6; ++who) listenAs(who);
+  for (int who : {1, 3, 5}) subscriptions[who].cancel();
+  listenAs(6);
+  subscriptions[0].cancel();
+  listenAs(7);
+  notifier.setState(1);
+  EXPECT_EQ(heard, (std::vector<int>{2, 4, 6, 7}));
+}
+
 TEST(StateNotifierTest, SubscriptionEndsWithItsScopeAndMayOutliveTheNotifier) {
   int calls = 0;
   Subscription outliving;

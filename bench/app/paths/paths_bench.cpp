@@ -4,7 +4,8 @@
 //  - a keystroke in a block editor → measuring → layout → the window painted,
 //    in (a) against a one-block document;
 //  - pan and zoom steps on (a), each with the repaint of a 1000 × 600 view;
-//  - opening (a) and (c) from a file until the canvas is drawn;
+//  - opening (a) and (c) from a file until the canvas is drawn, and a document
+//    like (a) over one of its size;
 //  - PDF export of (a) until the file is written, and PNG export of (a) until
 //    the save dialog opens, with the longest time the event loop stood still
 //    and the memory used.
@@ -260,6 +261,37 @@ void BM_OpenLarge(benchmark::State& state) { measureOpen(state, bench::documentA
 BENCHMARK(BM_OpenLarge)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_Open999Diagrams(benchmark::State& state) { measureOpen(state, bench::documentC()); }
 BENCHMARK(BM_Open999Diagrams)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Opening a document of `range(0)` nested blocks over one of the same size, until the
+// canvas is drawn: the old document's views go first, so the time must grow with
+// the size, not with its square.
+void BM_OpenLargeOverLarge(benchmark::State& state) {
+  const int blocks = static_cast<int>(state.range(0));
+  QTemporaryDir dir;
+  auto dialogs = std::make_shared<Dialogs>();
+  dialogs->path = dir.filePath("doc.json");
+  writeWholeFile(dialogs->path, JsonService::encode(*CanvasState::create(
+                                    makeDiagramList({bench::nestedDiagram(blocks)}))));
+  auto previous = setFileDialogs(dialogs);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto window = std::make_unique<Window>(
+        CanvasState::create(makeDiagramList({bench::nestedDiagram(blocks)})));
+    state.ResumeTiming();
+    CanvasStatePtr opened;
+    JsonService::importFromFile([&](CanvasStatePtr s) { opened = std::move(s); });
+    waitUntil([&] { return opened != nullptr; });
+    window->document().loadState(opened);
+    window->frame();
+    state.PauseTiming();
+    window.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+  setFileDialogs(previous);
+}
+BENCHMARK(BM_OpenLargeOverLarge)->Arg(250)->Arg(999)->Arg(4000)->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_PdfExportLarge(benchmark::State& state) {
   Window window(bench::documentA());

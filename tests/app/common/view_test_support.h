@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -27,12 +28,16 @@ inline Platform fakePlatform(double devicePixelRatio = 1.0, double logicalWidth 
   return platform;
 }
 
-// Runs the event loop until `done()` or the time is up; true when done.
+// Runs the event loop until `done()` or the time is up; true when done. Between
+// checks it sleeps in the event loop until an event comes, at the latest until the
+// next wake-up (work on other threads may end without one).
 inline bool waitUntil(const std::function<bool()>& done, int timeoutMs = 10000) {
   QDeadlineTimer deadline(timeoutMs);
+  QTimer wakeUp;
+  wakeUp.start(5);
   while (!done()) {
     if (deadline.hasExpired()) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

@@ -199,6 +199,23 @@ TEST_F(MainScreenDrop, ZoneUnderThePointerIsHoveredAndTakesTheDropAsTheTileKind)
   EXPECT_FALSE(canvas()->isEdgeScrolling());
 }
 
+// Lists rebuild while a drag runs: the router forgets a hovered zone that goes (a
+// stale zone would be told that the pointer left it), and the next zone takes the drop.
+TEST_F(MainScreenDrop, AHoveredZoneThatGoesDuringTheDragIsForgotten) {
+  const QPoint centre = addZone();
+  moveTo(centre);
+  ASSERT_TRUE(zone->isHovered());
+  delete zone;
+  zone = nullptr;
+  moveTo(QPoint(600, 400));
+  const QPoint again = addZone();
+  moveTo(again);
+  EXPECT_TRUE(zone->isHovered());
+  releaseAt(again);
+  EXPECT_EQ(testing::blockCount(*scope), 1);
+  EXPECT_FALSE(dragging());
+}
+
 TEST_F(MainScreenDrop, SwitchingThePaletteFormDuringADragEndsIt) {
   moveTo(QPoint(400, 300));
   showAt(500, 500);

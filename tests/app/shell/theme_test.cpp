@@ -24,7 +24,9 @@ class AppTheme : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
     iniFile = dir.filePath("prefs.ini");
+    AnimationClock::setForTesting([this] { return now; });
   }
+  void TearDown() override { AnimationClock::setForTesting({}); }
   void store(const QVariant& value) {
     QSettings settings(iniFile, QSettings::IniFormat);
     settings.setValue("theme_mode", value);
@@ -36,14 +38,17 @@ class AppTheme : public ::testing::Test {
     return std::make_unique<ProviderScope>(std::move(platform));
   }
   // Until the holder's first read of the store is done (a second read answers
-  // after it) and a started change has ended.
-  static void settle(ProviderScope& scope, KorviApp& app) {
+  // after it), and a started change run to its end on the test clock.
+  void settle(ProviderScope& scope, KorviApp& app) {
     bool loaded = false;
     scope.read(themeModeProvider).load([&] { loaded = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isAnimating(); }, 5000));
+    now += 1000;
+    AnimationClock::tickAll();
+    ASSERT_FALSE(app.isAnimating());
   }
 
+  double now = 0;
   QTemporaryDir dir;
   QString iniFile;
   SystemColorScheme system;
@@ -64,26 +69,24 @@ TEST_F(AppTheme, ChangeAnimatesOver200ms) {
   auto scope = scopeWithStore();
   KorviApp app(*scope, system);
   settle(*scope, app);
-  double now = 0;
-  AnimationClock::setForTesting([&] { return now; });
-  struct RealClockAgain {
-    ~RealClockAgain() { AnimationClock::setForTesting({}); }
-  } restore;
+  const double start = now;
 
   scope->read(themeModeProvider).set(ThemeMode::dark);
   EXPECT_TRUE(app.isAnimating());
   EXPECT_EQ(app.targetTheme(), AppThemeDark::build());
   // Halfway, the screen background lies between the two.
-  now = 100;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return app.theme() != ThemeData::light(); }, 5000));
+  now = start + 100;
+  AnimationClock::tickAll();
+  ASSERT_NE(app.theme(), ThemeData::light());
   const int red = app.theme().screenBackground.red();
   EXPECT_LT(red, 0xF0);
   EXPECT_GT(red, 0x0F);
-  now = 199;
+  now = start + 199;
   AnimationClock::tickAll();
   EXPECT_TRUE(app.isAnimating());
-  now = 200;
-  ASSERT_TRUE(QTest::qWaitFor([&] { return !app.isAnimating(); }, 5000));
+  now = start + 200;
+  AnimationClock::tickAll();
+  EXPECT_FALSE(app.isAnimating());
   EXPECT_EQ(app.theme(), AppThemeDark::build());
 }
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace korvi {
 namespace {
@@ -337,6 +339,49 @@ TEST(BuildPhase, BuildsWhatWaitsOnceAndOnlyWhileItIsThere) {
   EXPECT_EQ(moved->builds, 0);
   BuildPhase::flush(&other);
   EXPECT_EQ(moved->builds, 1);
+}
+
+// A view that builds its child from its own input, as a frame hands its list the
+// blocks: the child's build reads what the parent handed it.
+class Handing : public Column {
+ public:
+  using Column::Column;
+  int input = 0;
+  Handing* child = nullptr;
+  std::vector<std::pair<Handing*, int>>* log = nullptr;
+
+ protected:
+  void performBuild() override {
+    log->emplace_back(this, input);
+    if (child) {
+      child->input = input;
+      child->build();
+    }
+  }
+};
+
+// Marked from the leaf up (the order listeners happen to run in), the phase still
+// builds parents first: each view builds once, from the input its parent handed it
+// in the same flush, never from the stale one before it.
+TEST(BuildPhase, AParentBuildsBeforeTheChildItHandsNewInput) {
+  QGraphicsScene scene;
+  std::vector<std::pair<Handing*, int>> log;
+  auto* root = new Handing;
+  auto* middle = new Handing(root);
+  auto* leaf = new Handing(middle);
+  root->child = middle;
+  middle->child = leaf;
+  for (Handing* item : {root, middle, leaf}) item->log = &log;
+  scene.addItem(root);
+  BuildPhase::flush(&scene);
+
+  root->input = 1;
+  for (Handing* item : {leaf, middle, root}) item->markNeedsBuild();
+  log.clear();
+  BuildPhase::flush(&scene);
+  const std::vector<std::pair<Handing*, int>> expected{{root, 1}, {middle, 1}, {leaf, 1}};
+  EXPECT_EQ(log, expected);
+  EXPECT_TRUE(BuildPhase::of(scene).isIdle());
 }
 
 }  // namespace
