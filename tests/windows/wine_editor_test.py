@@ -63,7 +63,7 @@ DRAG_VIA = (440, 400)
 # Toolbar buttons, from the client area's right edge.
 SAVE_FROM_RIGHT = 480
 EXPORT_PNG_FROM_RIGHT = 177
-CLIPBOARD_FROM_RIGHT = 300
+CLIPBOARD_FROM_RIGHT = 330
 TYPED = "Hallo Wine"
 
 
