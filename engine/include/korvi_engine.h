@@ -107,6 +107,13 @@ KORVI_ENGINE_EXPORT void KorviEngineResyncOutputStreams(void);
 KORVI_ENGINE_EXPORT KorviMessengerRef KorviPluginRegistrarGetMessenger(
     KorviPluginRegistrarRef registrar);
 
+// Runs callback once when the registrar's engine is destroyed, first thing, while
+// its view, messenger and the application object are still there. A later call
+// replaces the callback; NULL removes it.
+typedef void (*KorviPluginRegistrarDestructionHandler)(KorviPluginRegistrarRef registrar);
+KORVI_ENGINE_EXPORT void KorviPluginRegistrarSetDestructionHandler(
+    KorviPluginRegistrarRef registrar, KorviPluginRegistrarDestructionHandler callback);
+
 // Handles messages sent to channel; the handler must answer each exactly once
 // with KorviMessengerSendResponse. A NULL handler removes the channel's handler.
 typedef void (*KorviMessageHandler)(KorviMessengerRef messenger, const uint8_t* message,

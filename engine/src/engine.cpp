@@ -29,6 +29,7 @@
 
 struct KorviPluginRegistrar_ {
   KorviMessenger_* messenger;
+  KorviPluginRegistrarDestructionHandler onDestroy = nullptr;
 };
 
 struct KorviView_ {
@@ -94,6 +95,8 @@ struct KorviEngine_ {
   } closing;
 
   ~KorviEngine_() {
+    for (auto& [name, registrar] : registrars)
+      if (auto handler = std::exchange(registrar->onDestroy, nullptr)) handler(registrar.get());
     delete view;
 #if defined(_WIN32)
     // After the view: the foreign window is its window's parent.
@@ -127,6 +130,23 @@ QString resolve(const KorviPathChar* path) {
   return QDir(QCoreApplication::applicationDirPath()).absoluteFilePath(p);
 }
 
+#if defined(_WIN32)
+// Qt's own handler writes to standard error in the ANSI code page: its lines go
+// out in UTF-8 like all others. Without a standard error they go to the
+// debugger, as Qt's would.
+void writeQtMessage(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const QString line = qFormatLogMessage(type, context, message);
+  if (line.isNull()) return;
+  const HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
+  if (error == nullptr || error == INVALID_HANDLE_VALUE) {
+    OutputDebugStringW(reinterpret_cast<const wchar_t*>((line + u'\n').utf16()));
+    return;
+  }
+  std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+  std::fflush(stderr);
+}
+#endif
+
 // The engine owns the application object for the process. Qt keeps pointers to
 // argc and argv, so they live as long as it does; it is never deleted, since
 // destroying it while a module's statics still refer to Qt is not safe.
@@ -146,6 +166,9 @@ bool ensureApplication() {
     qputenv("QT_QPA_PLATFORM", "windows:fontengine=freetype");
 #endif
   new QApplication(argc, argv);
+#if defined(_WIN32)
+  qInstallMessageHandler(writeQtMessage);
+#endif
   return true;
 }
 
@@ -161,15 +184,40 @@ void fitViewToHost(HWND host, HWND view) {
                SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Qt repaints a grown window a turn of the event loop later, after its
+// layout; until then the strips it gained show nothing at all. They get the
+// screen colour of the view's content at once.
+void fillUncovered(const KorviEngine_& engine, HWND view, const RECT& before) {
+  RECT after{};
+  if (!GetClientRect(view, &after)) return;
+  if (after.right <= before.right && after.bottom <= before.bottom) return;
+  const QWidget* content =
+      engine.view->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  const QColor colour = (content ? content : engine.view)->palette().color(QPalette::Window);
+  HDC dc = GetDC(view);
+  if (!dc) return;
+  HBRUSH brush = CreateSolidBrush(RGB(colour.red(), colour.green(), colour.blue()));
+  const RECT right{before.right, 0, after.right, after.bottom};
+  const RECT below{0, before.bottom, after.right, after.bottom};
+  if (right.right > right.left) FillRect(dc, &right, brush);
+  if (below.bottom > below.top) FillRect(dc, &below, brush);
+  DeleteObject(brush);
+  ReleaseDC(view, dc);
+}
+
 LRESULT CALLBACK hostWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   auto* engine = reinterpret_cast<KorviEngine_*>(GetWindowLongPtrW(window, GWLP_USERDATA));
   HWND view = engine && window == engine->native.host ? engine->native.view(engine->view) : nullptr;
   switch (message) {
     case WM_SIZE:
       // The runner sizes the host in physical pixels; Qt's window follows.
-      if (view)
+      if (view) {
+        RECT before{};
+        GetClientRect(view, &before);
         SetWindowPos(view, nullptr, 0, 0, LOWORD(lparam), HIWORD(lparam),
                      SWP_NOZORDER | SWP_NOACTIVATE);
+        fillUncovered(*engine, view, before);
+      }
       return 0;
     case WM_SETFOCUS:
       if (view) SetFocus(view);
@@ -222,6 +270,31 @@ HWND embedView(KorviEngine_& engine) {
   SetWindowLongPtrW(native.host, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&engine));
   fitViewToHost(native.host, native.view(widget));
   return native.host;
+}
+
+// A runner shows its window when the first frame is done, which is rendered
+// offscreen while the window is hidden; Qt paints the window only when the
+// system asks it to, later, and until then the client area would show whatever
+// lay beneath. The offscreen frame, the same picture, goes into the window at
+// once instead.
+void presentOffscreenFrame(KorviEngine_& engine) {
+  HWND view = engine.native.view(engine.view);
+  const QImage& frame = engine.frames->offscreenFrame();
+  if (!view || frame.isNull() || !IsWindowVisible(view)) return;
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+  info.bmiHeader.biWidth = frame.width();
+  info.bmiHeader.biHeight = -frame.height();  // top-down, as QImage holds its rows
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  if (HDC dc = GetDC(view)) {
+    SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(frame.width()),
+                      static_cast<DWORD>(frame.height()), 0, 0, 0,
+                      static_cast<UINT>(frame.height()), frame.constBits(), &info,
+                      DIB_RGB_COLORS);
+    ReleaseDC(view, dc);
+  }
 }
 
 // System-wide notices go to top-level windows only; Qt's window is a child and
@@ -338,17 +411,19 @@ bool offerClose(KorviEngine_& engine, KorviNativeWindow window) {
   return closing.handler(closing.userData);
 }
 
+// Paths and Qt's texts go out as UTF-8, like every other line: qPrintable would
+// give the ANSI code page on Windows.
 KorviEngine_* loadModule(const KorviEngineProperties& properties, std::unique_ptr<KorviEngine_> engine) {
   const QString modulePath = resolve(properties.module_path);
   if (modulePath.isEmpty() || !QFileInfo(modulePath).isFile()) {
     std::fprintf(stderr, "korvi_engine: UI module not found: %s\n",
-                 qPrintable(QDir::toNativeSeparators(modulePath)));
+                 QDir::toNativeSeparators(modulePath).toUtf8().constData());
     return nullptr;
   }
   engine->module.setFileName(modulePath);
   if (!engine->module.load()) {
     std::fprintf(stderr, "korvi_engine: cannot load the UI module: %s\n",
-                 qPrintable(engine->module.errorString()));
+                 engine->module.errorString().toUtf8().constData());
     return nullptr;
   }
   const char* name = properties.entrypoint && *properties.entrypoint
@@ -357,7 +432,7 @@ KorviEngine_* loadModule(const KorviEngineProperties& properties, std::unique_pt
   auto entry = reinterpret_cast<KorviModuleEntrypoint>(engine->module.resolve(name));
   if (!entry) {
     std::fprintf(stderr, "korvi_engine: the UI module has no entry point \"%s\": %s\n", name,
-                 qPrintable(QDir::toNativeSeparators(modulePath)));
+                 QDir::toNativeSeparators(modulePath).toUtf8().constData());
     engine->module.unload();
     return nullptr;
   }
@@ -529,7 +604,13 @@ void KorviEngineSetNextFrameCallback(KorviEngineRef engine, KorviVoidCallback ca
     void* data = slot.userData;
     slot.callback = nullptr;
     slot.userData = nullptr;
-    if (due) due(data);
+    if (!due) return;
+    // The callback may destroy the engine.
+    QPointer<FrameScheduler> alive(engine->frames.get());
+    due(data);
+#if defined(_WIN32)
+    if (alive) presentOffscreenFrame(*engine);
+#endif
   });
 }
 
@@ -567,6 +648,11 @@ uint32_t KorviGetDpiForMonitor(void* monitor) {
 
 KorviMessengerRef KorviPluginRegistrarGetMessenger(KorviPluginRegistrarRef registrar) {
   return registrar ? registrar->messenger : nullptr;
+}
+
+void KorviPluginRegistrarSetDestructionHandler(KorviPluginRegistrarRef registrar,
+                                               KorviPluginRegistrarDestructionHandler callback) {
+  if (registrar) registrar->onDestroy = callback;
 }
 
 void KorviMessengerSetMessageHandler(KorviMessengerRef messenger, const char* channel,

@@ -75,12 +75,14 @@ void FrameScheduler::renderOffscreen() {
   if (QLayout* layout = view_->layout()) layout->activate();
   const qreal ratio = view_->devicePixelRatioF();
   const QSize size = view_->size() * ratio;
+  QPointer<FrameScheduler> alive(this);
   if (!size.isEmpty()) {
-    QImage frame(size, QImage::Format_ARGB32_Premultiplied);
-    frame.setDevicePixelRatio(ratio);
-    view_->render(&frame);
+    offscreenFrame_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    offscreenFrame_.setDevicePixelRatio(ratio);
+    view_->render(&offscreenFrame_);
   }
   fire();
+  if (alive) offscreenFrame_ = QImage();
 }
 
 void FrameScheduler::fire() {

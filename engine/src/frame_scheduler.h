@@ -10,6 +10,7 @@
 #ifndef KORVI_ENGINE_FRAME_SCHEDULER_H_
 #define KORVI_ENGINE_FRAME_SCHEDULER_H_
 
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -27,6 +28,9 @@ class FrameScheduler : public QObject {
   void runAfterNextFrame(std::function<void()> callback);
   // Asks for a frame: a repaint when the view is on screen, else an offscreen one.
   void requestFrame();
+  // The frame rendered offscreen whose callbacks are running now (device
+  // pixels); null at any other time.
+  const QImage& offscreenFrame() const { return offscreenFrame_; }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -39,6 +43,7 @@ class FrameScheduler : public QObject {
   void watch(bool on);
 
   QPointer<QWidget> view_;
+  QImage offscreenFrame_;
   std::vector<std::function<void()>> callbacks_;
   bool watching_ = false;
   bool flushing_ = false;

@@ -1,11 +1,9 @@
 #include <QBuffer>
-#include <QClipboard>
 #include <QFile>
-#include <QGuiApplication>
 #include <QImageReader>
-#include <QMimeData>
 #include <QString>
 
+#include "clipboard_offer.h"
 #include "korvi_clipboard_image_plugin.h"
 #include "plugin_channel.h"
 
@@ -21,6 +19,7 @@ MethodReply writeImage(const MethodCall& call) {
   if (!path || path->empty()) return errorReply("bad_arguments", "fileName missing");
   // The clipboard gets the PNG bytes as they are: decoding a tall diagram
   // would hold hundreds of megabytes for as long as the clipboard keeps it.
+  // Where the system wants a bitmap as well, it is made only when asked for.
   QFile file(QString::fromStdString(*path));
   QByteArray png;
   if (file.open(QIODevice::ReadOnly)) png = file.readAll();
@@ -28,11 +27,8 @@ MethodReply writeImage(const MethodCall& call) {
   QImageReader reader(&header, "PNG");
   if (png.isEmpty() || !reader.canRead() || !reader.size().isValid())
     return errorReply("unreadable_file", "cannot read the PNG file " + *path);
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return errorReply("no_clipboard", "no system clipboard");
-  auto* data = new QMimeData;
-  data->setData(QStringLiteral("image/png"), png);
-  clipboard->setMimeData(data);
+  if (const auto failure = korvi::clipboard_image::offerPng(png))
+    return errorReply("no_clipboard", *failure);
   return MethodReply{};
 }
 
@@ -47,4 +43,6 @@ const korvi::plugins::Channel kChannel{KORVI_CLIPBOARD_IMAGE_CHANNEL, handle};
 
 void KorviClipboardImagePluginRegister(KorviPluginRegistrarRef registrar) {
   korvi::plugins::serve(registrar, kChannel);
+  KorviPluginRegistrarSetDestructionHandler(
+      registrar, [](KorviPluginRegistrarRef) { korvi::clipboard_image::releaseClipboard(); });
 }

@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -20,6 +22,13 @@
 
 namespace korvi {
 namespace {
+
+// The user's documents folder; the home folder when there is none.
+QString dialogStartFolder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (!documents.isEmpty() && QFileInfo(documents).isDir()) return documents;
+  return QDir::homePath();
+}
 
 // Qt's dialogs, opened window-modal with open() so that no nested event loop runs.
 class QtFileDialogs : public FileDialogs {
@@ -47,12 +56,9 @@ class QtFileDialogs : public FileDialogs {
   static QFileDialog* makeDialog(const QString& extension) {
     auto* dialog = new QFileDialog(QApplication::activeWindow());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-#if defined(Q_OS_WIN)
-    // Not the working directory: a program started from its menu entry runs in its
-    // own folder, which is not the user's to write to.
-    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty()) dialog->setDirectory(documents);
-#endif
+    // Not the working directory: a program started from its menu entry or a
+    // script runs in its own folder, which is not the user's to write to.
+    dialog->setDirectory(dialogStartFolder());
     dialog->setNameFilter(QStringLiteral("%1 (*.%2)").arg(extension.toUpper(), extension));
     return dialog;
   }

@@ -4,7 +4,10 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine_fixture.h"
 #include "korvi_codec.h"
@@ -309,6 +312,34 @@ TEST_F(EngineTest, RegistrarsAreKeptByNameAndShareTheMessenger) {
   EXPECT_EQ(KorviPluginRegistrarGetMessenger(a), KorviPluginRegistrarGetMessenger(b));
   EXPECT_EQ(reinterpret_cast<void*>(KorviPluginRegistrarGetMessenger(a)),
             reinterpret_cast<void*>(record()->binding.messenger));
+}
+
+// Each registrar's handler runs once as its engine goes, while the view is still
+// there; a replaced or removed handler does not run.
+TEST_F(EngineTest, DestructionHandlersRunOnceWhileTheViewIsThere) {
+  static std::vector<std::pair<KorviPluginRegistrarRef, bool>> calls;
+  static QPointer<QWidget> view;
+  calls.clear();
+  ASSERT_NE(startController(), nullptr);
+  view = widgetOf(controller_);
+  KorviEngineRef engine = KorviViewControllerGetEngine(controller_);
+  KorviPluginRegistrarRef kept = KorviEngineGetPluginRegistrar(engine, "kept");
+  KorviPluginRegistrarRef replaced = KorviEngineGetPluginRegistrar(engine, "replaced");
+  KorviPluginRegistrarRef removed = KorviEngineGetPluginRegistrar(engine, "removed");
+  const auto note = [](KorviPluginRegistrarRef r) { calls.emplace_back(r, !view.isNull()); };
+  KorviPluginRegistrarSetDestructionHandler(kept, note);
+  KorviPluginRegistrarSetDestructionHandler(replaced, [](KorviPluginRegistrarRef) { FAIL(); });
+  KorviPluginRegistrarSetDestructionHandler(replaced, note);
+  KorviPluginRegistrarSetDestructionHandler(removed, note);
+  KorviPluginRegistrarSetDestructionHandler(removed, nullptr);
+  KorviPluginRegistrarSetDestructionHandler(nullptr, note);  // ignored
+  EXPECT_TRUE(calls.empty());
+
+  KorviViewControllerDestroy(std::exchange(controller_, nullptr));
+  std::vector<std::pair<KorviPluginRegistrarRef, bool>> expected{{kept, true}, {replaced, true}};
+  std::sort(calls.begin(), calls.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(calls, expected);
 }
 
 TEST_F(EngineTest, DpiOfAMonitor) {

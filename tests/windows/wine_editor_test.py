@@ -8,7 +8,7 @@ one Wine prefix that the prefix case prepares, and drives it with real X input
 Usage: wine_editor_test.py --build DIR --work DIR [--linux-probe EXE
          --linux-module SO --linux-assets DIR] [--required] CASE
   CASE: prefix | text_widths | first_frame | high_dpi | editing | closing |
-        system_theme | missing_module
+        system_theme | missing_module | clipboard
   --build   the windows preset's binary folder (korvi_designer/ and probe/)
   --work    folder for the Wine prefix and the screenshots
   --linux-* the engine probe, the text-widths module and the assets of this build
@@ -27,6 +27,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "runner"))
 from wine_runner_test import (SKIP, X11_DRIVER_KEY, Failure, Wine,  # noqa: E402
@@ -62,6 +63,7 @@ DRAG_VIA = (440, 400)
 # Toolbar buttons, from the client area's right edge.
 SAVE_FROM_RIGHT = 480
 EXPORT_PNG_FROM_RIGHT = 177
+CLIPBOARD_FROM_RIGHT = 330
 TYPED = "Hallo Wine"
 
 
@@ -108,9 +110,12 @@ class Editor:
                                         env=session.env, stdout=self.log, stderr=self.log)
         self.client = None
 
-    def output(self):
+    def raw_output(self):
         self.log.seek(0)
-        return self.log.read().decode(errors="replace")
+        return self.log.read()
+
+    def output(self):
+        return self.raw_output().decode(errors="replace")
 
     def geometry(self):
         result = self.session.tool("geometry")
@@ -242,6 +247,120 @@ def png_size(path):
     return struct.unpack(">II", header[16:24])
 
 
+def png_pixels(data):
+    """(width, height, rows of (r, g, b, a)) of an 8-bit RGB or RGBA PNG without
+    interlacing, the forms the editor writes."""
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "no PNG signature")
+    offset, idat, header = 8, b"", None
+    while offset < len(data):
+        length, kind = struct.unpack(">I4s", data[offset:offset + 8])
+        body = data[offset + 8:offset + 8 + length]
+        offset += 12 + length
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    check(header is not None, "PNG without IHDR")
+    width, height, depth, colour, _, _, interlace = header
+    check(depth == 8 and colour in (2, 6) and interlace == 0, f"unexpected PNG form {header}")
+    channels = 4 if colour == 6 else 3
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up = previous[i]
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                corner = previous[i - channels] if i >= channels else 0
+                estimate = left + up - corner
+                pa, pb, pc = abs(estimate - left), abs(estimate - up), abs(estimate - corner)
+                line[i] = (line[i] + (left if pa <= pb and pa <= pc else up if pb <= pc
+                                      else corner)) & 0xFF
+        rows.append([tuple(line[x:x + channels]) + ((255,) if channels == 3 else ())
+                     for x in range(0, stride, channels)])
+        previous = line
+    return width, height, rows
+
+
+def dib_pixels(data):
+    """(width, height, rows top to bottom of (r, g, b)) and the header fields of a
+    32-bit DIB as the clipboard holds it (BITMAPINFOHEADER or BITMAPV5HEADER)."""
+    size, width, height, planes, bits, compression = struct.unpack("<IiiHHI", data[:20])
+    check(bits == 32 and compression in (0, 3), f"unexpected DIB: {bits} bit, compression "
+          f"{compression}")
+    offset = size
+    if compression == 3:
+        masks = struct.unpack("<III", data[40:52])
+        if size == 40:
+            offset += 12
+    else:
+        masks = (0xFF0000, 0xFF00, 0xFF)
+    check(masks == (0xFF0000, 0xFF00, 0xFF), f"unexpected colour masks {masks}")
+    stride = width * 4
+    rows = []
+    for y in range(abs(height)):
+        start = offset + y * stride
+        line = data[start:start + stride]
+        check(len(line) == stride, f"DIB of {len(data)} bytes too short for {width}x{height}")
+        rows.append([(line[x + 2], line[x + 1], line[x]) for x in range(0, stride, 4)])
+    if height > 0:
+        rows.reverse()
+    return width, abs(height), rows, {"size": size, "compression": compression}
+
+
+class Clipboard:
+    """What korvi_clipboard_reader.exe found on the clipboard."""
+
+    def __init__(self, session, name):
+        folder = os.path.join(session.options.work, "clipboard-" + name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        result = session.wine(os.path.join(session.options.probe_dir, "korvi_clipboard_reader.exe"),
+                              windows_path(folder), cwd=session.options.probe_dir)
+        check(result.returncode == 0, f"the clipboard reader failed ({result.returncode})")
+        self.formats = [line.split(" ", 2)[2] for line in
+                        result.stdout.decode().replace("\r\n", "\n").splitlines()
+                        if line.startswith("format ")]
+        self.data = {}
+        for kind in ("png", "dib", "dibv5"):
+            path = os.path.join(folder, "clipboard." + kind)
+            if os.path.exists(path):
+                with open(path, "rb") as file:
+                    self.data[kind] = file.read()
+
+    def check_picture(self, expected, when):
+        """The clipboard holds the picture as "PNG" and as a bitmap, pixel for pixel."""
+        check("PNG" in self.formats and "CF_DIBV5" in self.formats and "CF_DIB" in self.formats,
+              f"{when}: formats {self.formats}")
+        check("image/png" not in self.formats, f"{when}: a format named image/png: {self.formats}")
+        width, height, rows = expected
+        for kind in ("png", "dib", "dibv5"):
+            check(kind in self.data, f"{when}: no data for {kind} ({self.formats})")
+        got = png_pixels(self.data["png"])
+        check(got == expected, f"{when}: the PNG on the clipboard is not the exported picture")
+        opaque = [[pixel[:3] for pixel in row] for row in rows]
+        for kind in ("dib", "dibv5"):
+            dib_width, dib_height, dib_rows, header = dib_pixels(self.data[kind])
+            # Wine counts the colour masks after a CF_DIB's header into its size.
+            check(header["size"] == 124 if kind == "dibv5" else header["size"] in (40, 52),
+                  f"{when}: {kind} header of {header['size']} bytes")
+            check((dib_width, dib_height) == (width, height),
+                  f"{when}: {kind} {dib_width}x{dib_height}, the PNG {width}x{height}")
+            for y, (ours, theirs) in enumerate(zip(opaque, dib_rows)):
+                check(ours == theirs, f"{when}: {kind} row {y} differs from the PNG")
+
+
 def folder_copy(session, name):
     folder = os.path.join(session.options.work, name)
     shutil.rmtree(folder, ignore_errors=True)
@@ -302,10 +421,46 @@ def case_text_widths(session):
     check(len(linux_lines) == len(windows_lines), f"Windows measured {windows_lines}")
 
 
+# Points where the first frame is neither white nor black, for the watch from
+# the reveal on.
+REVEAL_PROBES = ("palette tile Anweisung", "diagram title bar", "canvas")
+REVEAL_WATCH_MS = 3000
+
+
+def watch_reveal(session):
+    """Starts reading the probes' screen colours from the window's reveal on;
+    returns a function that waits for the readings: {point: [(ms, colour)]}."""
+    points = [point for name, point, _ in FIRST_FRAME if name in REVEAL_PROBES]
+    out = tempfile.TemporaryFile()
+    tool = subprocess.Popen(
+        ["wine", os.path.join(session.options.probe_dir, "korvi_window_tool.exe"), "reveal",
+         str(REVEAL_WATCH_MS), *[str(c) for point in points for c in point]],
+        cwd=session.options.probe_dir, env=session.env, stdout=out, stderr=subprocess.DEVNULL)
+
+    def readings():
+        check(tool.wait(timeout=START_TIMEOUT + 30) == 0, "the reveal watch saw no window")
+        out.seek(0)
+        seen = {point: [] for point in points}
+        for line in out.read().decode().splitlines():
+            ms, x, y, r, g, b = line.split()
+            seen[(int(x), int(y))].append((float(ms), (int(r), int(g), int(b))))
+        return seen
+    return readings
+
+
 def case_first_frame(session):
+    readings = watch_reveal(session)
     editor = Editor(session, session.options.folder)
     try:
         geometry = editor.wait_shown()
+        # From the reveal on, each probe shows the editor's colour there and none other.
+        expected = dict((point, colour) for _, point, colour in FIRST_FRAME)
+        for point, changes in readings().items():
+            wrong = [(ms, colour) for ms, colour in changes
+                     if not close_to(colour, expected[point])]
+            print(f"probe {point}: {changes}")
+            check(not wrong, f"after the reveal {point} showed {wrong}, expected only "
+                  f"{expected[point]}")
         shot = editor.shot()
         for name, point, colour in FIRST_FRAME:
             got = shot.pixel(*editor.screen(point))
@@ -536,19 +691,76 @@ def case_system_theme(session):
             editor.kill()
 
 
-def case_missing_module(session):
-    folder = folder_copy(session, "without-module")
-    os.remove(os.path.join(folder, "data", "app.so"))
-    editor = Editor(session, folder)
+def case_clipboard(session):
+    """The clipboard copy is offered to Windows programs as "PNG" and as a bitmap
+    (CF_DIBV5, and the CF_DIB the system makes of it), each with the exported
+    picture's pixels: while the editor runs, and after it has ended."""
+    documents = session.documents()
+    for old in glob.glob(os.path.join(documents, "*")):
+        os.remove(old)
+    # Wine keeps the clipboard only while some program runs.
+    other = subprocess.Popen(
+        ["wine", os.path.join(session.options.probe_dir, "korvi_clipboard_reader.exe"), "stay"],
+        cwd=session.options.probe_dir, env=session.env, stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
+    editor = Editor(session, session.options.folder)
     try:
-        code = editor.process.wait(timeout=START_TIMEOUT)
-    except subprocess.TimeoutExpired:
-        raise Failure("the program did not end without its module")
+        editor.wait_shown()
+        exported = save_through(editor, EXPORT_PNG_FROM_RIGHT, "PNG exportieren", documents, "png")
+        with open(exported, "rb") as file:
+            expected = png_pixels(file.read())
+        Clipboard(session, "running").check_picture(expected, "while the editor runs")
+
+        # A new copy whose bitmap nobody has asked for yet: the editor hands it
+        # over as it ends.
+        before = clipboard_sequence(session)
+        editor.click(editor.from_right(CLIPBOARD_FROM_RIGHT, 32))
+        deadline = time.monotonic() + 30
+        while clipboard_sequence(session) == before:
+            check(time.monotonic() < deadline, "the copy did not reach the clipboard in 30 s")
+            time.sleep(0.3)
+        check(editor.close() == 0, "exit code after closing")
+        Clipboard(session, "ended").check_picture(expected, "after the editor ended")
     finally:
         editor.kill()
-    check(code == 1, f"exit code {code} without data\\app.so, expected 1")
-    check("Failed to create view controller." in editor.output(),
-          f"no report of the failure:\n{editor.output()}")
+        other.kill()
+        other.wait()
+
+
+def clipboard_sequence(session):
+    result = session.wine(os.path.join(session.options.probe_dir, "korvi_clipboard_reader.exe"),
+                          "sequence", cwd=session.options.probe_dir)
+    check(result.returncode == 0, "the clipboard reader failed")
+    return int(result.stdout.decode().strip())
+
+
+def case_missing_module(session):
+    """Without a loadable module the program ends with 1 and says why, in UTF-8
+    also for a folder name beyond ASCII."""
+    folder = folder_copy(session, "Korvi Größe")
+    module = os.path.join(folder, "data", "app.so")
+    for name, spoil in (("missing module", lambda: os.remove(module)),
+                        ("module that does not load", lambda: open(module, "wb").write(b"MZ?"))):
+        if os.path.exists(module):
+            os.remove(module)
+        spoil()
+        editor = Editor(session, folder)
+        try:
+            code = editor.process.wait(timeout=START_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Failure(f"{name}: the program did not end")
+        finally:
+            editor.kill()
+        output = editor.raw_output()
+        check(code == 1, f"{name}: exit code {code}, expected 1")
+        check(b"Failed to create view controller." in output,
+              f"{name}: no report of the failure:\n{editor.output()}")
+        try:
+            output.decode("utf-8")
+        except UnicodeDecodeError as error:
+            raise Failure(f"{name}: output not in UTF-8 ({error}):\n{output!r}")
+        check("Korvi Größe\\data\\app.so".encode() in output,
+              f"{name}: the module's path is not in the report:\n{editor.output()}")
 
 
 CASES = {
@@ -560,6 +772,7 @@ CASES = {
     "high_dpi": case_high_dpi,
     "system_theme": case_system_theme,
     "missing_module": case_missing_module,
+    "clipboard": case_clipboard,
 }
 
 

@@ -1,8 +1,11 @@
 // Saving and opening through the dialog seam, with real files in a temporary folder.
 #include "services/json_service.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -10,6 +13,8 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mount.h>
@@ -515,6 +520,106 @@ TEST_F(JsonServiceTest, OpenAcceptsAByteOrderMark) {
   ASSERT_EQ(opened->diagrams()->size(), 1u);
   EXPECT_EQ(opened->diagrams()->front()->title(), "T");
   EXPECT_TRUE(debug.lines().isEmpty());
+}
+
+// Sets environment variables for the life of the object.
+class ScopedEnvironment {
+ public:
+  explicit ScopedEnvironment(std::vector<std::pair<const char*, QString>> values) {
+    for (auto& [name, value] : values) {
+      saved_.push_back({name, qEnvironmentVariableIsSet(name), qgetenv(name)});
+      qputenv(name, value.toLocal8Bit());
+    }
+  }
+  ~ScopedEnvironment() {
+    for (const Saved& old : saved_) {
+      if (old.set)
+        qputenv(old.name, old.value);
+      else
+        qunsetenv(old.name);
+    }
+  }
+  ScopedEnvironment(const ScopedEnvironment&) = delete;
+  ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+ private:
+  struct Saved {
+    const char* name;
+    bool set;
+    QByteArray value;
+  };
+  std::vector<Saved> saved_;
+};
+
+QString canonical(const QString& path) { return QFileInfo(path).canonicalFilePath(); }
+
+// Qt's own dialogs, save and open alike, start in the user's documents folder
+// (the home folder when there is none), never in the working folder.
+TEST(QtFileDialogsTest, StartInTheDocumentsFolderElseInTheHomeFolder) {
+  QTemporaryDir home, working;
+  ASSERT_TRUE(home.isValid() && working.isValid());
+  const QString config = home.filePath("config");
+  const ScopedEnvironment environment({{"HOME", home.path()}, {"XDG_CONFIG_HOME", config}});
+  const QString previousWorking = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(working.path()));
+  ASSERT_TRUE(QDir().mkpath(config));
+
+  const struct {
+    const char* name;
+    const char* userDirs;  // the documents line of user-dirs.dirs; none: no such file
+    const char* made;      // the folder under home that exists; none: nothing is made
+    QString expected;
+  } cases[] = {
+      {"the default documents folder", nullptr, "Documents", home.filePath("Documents")},
+      {"a documents folder of its own name", "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"",
+       "Dokumente", home.filePath("Dokumente")},
+      {"no documents folder", nullptr, nullptr, home.path()},
+      {"a documents folder on a drive that is gone",
+       "XDG_DOCUMENTS_DIR=\"/korvi-unmounted-drive/Dokumente\"", nullptr, home.path()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* folder : {"Documents", "Dokumente"})
+      ASSERT_TRUE(QDir(home.filePath(folder)).removeRecursively());
+    if (c.made) {
+      ASSERT_TRUE(QDir().mkpath(home.filePath(c.made)));
+    }
+    QFile userDirs(config + "/user-dirs.dirs");
+    if (c.userDirs) {
+      ASSERT_TRUE(userDirs.open(QIODevice::WriteOnly));
+      userDirs.write(QByteArray(c.userDirs) + "\n");
+      userDirs.close();
+    } else {
+      userDirs.remove();
+    }
+    for (const bool saving : {true, false}) {
+      SCOPED_TRACE(saving ? "save" : "open");
+      bool answered = false;
+      std::optional<QString> chosen;
+      auto done = [&](std::optional<QString> path) {
+        chosen = std::move(path);
+        answered = true;
+      };
+      if (saving)
+        fileDialogs().saveFile(QStringLiteral("Struktogramm speichern"),
+                               QStringLiteral("struktogramm.json"), QStringLiteral("json"), done);
+      else
+        fileDialogs().openFile(QStringLiteral("json"), done);
+      QFileDialog* dialog = nullptr;
+      ASSERT_TRUE(waitUntil([&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+          if (auto* found = qobject_cast<QFileDialog*>(widget); found && found->isVisible())
+            dialog = found;
+        return dialog != nullptr;
+      }));
+      EXPECT_EQ(canonical(dialog->directory().absolutePath()).toStdString(),
+                canonical(c.expected).toStdString());
+      dialog->reject();
+      ASSERT_TRUE(waitUntil([&] { return answered; }));
+      EXPECT_FALSE(chosen);
+    }
+  }
+  QDir::setCurrent(previousWorking);
 }
 
 }  // namespace

@@ -1,15 +1,66 @@
 // What the Wine tests need to know of, or do to, the runner's window from inside
-// Windows: korvi_window_tool geometry | colorset
+// Windows: korvi_window_tool geometry | colorset | reveal MS X Y [X Y ...]
 //   geometry  prints the window and its client area in screen pixels (JSON), and
 //             whether it is visible; exit code 1 while there is no such window
 //   colorset  announces a change of the app theme to all top-level windows, as
 //             the system does when the user switches between light and dark
+//   reveal    waits up to two minutes for the window to become visible, then
+//             reads the screen at the given client points for MS milliseconds as
+//             fast as it can; prints "T X Y R G B" (T in milliseconds since the
+//             reveal) for each point's first colour and each change of it;
+//             exit code 1 when the window never became visible
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+namespace {
+
+HWND runnerWindow() { return FindWindowW(L"ENGINE_RUNNER_WIN32_WINDOW", L"korvi_designer"); }
+
+double millisecondsSince(const LARGE_INTEGER& start) {
+  LARGE_INTEGER now, frequency;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(now.QuadPart - start.QuadPart) /
+         static_cast<double>(frequency.QuadPart);
+}
+
+int watchReveal(int argc, char** argv) {
+  if (argc < 5 || argc % 2 == 0) return 2;
+  const double duration = std::atof(argv[2]);
+  std::vector<POINT> points;
+  for (int i = 3; i + 1 < argc; i += 2) points.push_back({std::atol(argv[i]), std::atol(argv[i + 1])});
+  LARGE_INTEGER start;
+  QueryPerformanceCounter(&start);
+  HWND window = nullptr;
+  while (!(window = runnerWindow()) || !IsWindowVisible(window)) {
+    if (millisecondsSince(start) > 120000) return 1;
+  }
+  QueryPerformanceCounter(&start);
+  HDC screen = GetDC(nullptr);
+  std::vector<COLORREF> last(points.size(), CLR_INVALID);
+  while (millisecondsSince(start) < duration) {
+    for (size_t i = 0; i < points.size(); ++i) {
+      POINT at = points[i];
+      ClientToScreen(window, &at);
+      const COLORREF colour = GetPixel(screen, at.x, at.y);
+      if (colour == last[i]) continue;
+      last[i] = colour;
+      std::printf("%.1f %ld %ld %d %d %d\n", millisecondsSince(start), points[i].x, points[i].y,
+                  GetRValue(colour), GetGValue(colour), GetBValue(colour));
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 2 && std::strcmp(argv[1], "reveal") == 0) return watchReveal(argc, argv);
   if (argc != 2) return 2;
   if (std::strcmp(argv[1], "colorset") == 0) {
     DWORD_PTR ignored = 0;
@@ -18,7 +69,7 @@ int main(int argc, char** argv) {
                         &ignored);
     return 0;
   }
-  HWND window = FindWindowW(L"ENGINE_RUNNER_WIN32_WINDOW", L"korvi_designer");
+  HWND window = runnerWindow();
   if (!window) return 1;
   RECT outer{}, client{};
   GetWindowRect(window, &outer);
