@@ -275,17 +275,24 @@ QRectF KorviCanvasState::boundary() const {
   const double h = viewport()->height();
   double right = w;
   double bottom = h;
-  // Every diagram's frame stays reachable: a tall or far diagram grows the area.
-  for (const auto& [id, list] : frames_) {
-    for (const DiagramWidgetState* frame : list) {
-      const QSizeF laidOut = frame->size();
-      const double width = std::max(laidOut.width(), frame->diagram().width() + WidthHandle::kStripWidth);
-      // A frame not laid out yet counts with its estimated height.
-      const double height =
-          laidOut.isEmpty() ? LayoutService::estimateHeight(frame->diagram()) : laidOut.height();
-      right = std::max(right, frame->pos().x() + width);
-      bottom = std::max(bottom, frame->pos().y() + height);
+  // Every diagram stays reachable, built or not: a tall or far one grows the area.
+  for (const DiagramPtr& diagram : order_) {
+    double x = diagram->position().x;
+    double y = diagram->position().y;
+    double width = diagram->width() + WidthHandle::kStripWidth;
+    double height = estimatedHeights_.at(diagram.get());
+    if (const auto built = frames_.find(diagram->id()); built != frames_.end()) {
+      for (const DiagramWidgetState* frame : built->second) {
+        const QSizeF laidOut = frame->size();
+        x = frame->pos().x();
+        y = frame->pos().y();
+        width = std::max(laidOut.width(), frame->diagram().width() + WidthHandle::kStripWidth);
+        // A frame not laid out yet counts with its estimated height.
+        height = laidOut.isEmpty() ? LayoutService::estimateHeight(frame->diagram()) : laidOut.height();
+      }
     }
+    right = std::max(right, x + width);
+    bottom = std::max(bottom, y + height);
   }
   return QRectF(0, 0, right + kBoundaryMargin, bottom + kBoundaryMargin);
 }

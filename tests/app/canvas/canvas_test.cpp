@@ -265,10 +265,11 @@ TEST_F(CanvasPanZoomTest, TheBoundaryGrowsToHoldEveryFrame) {
   document().loadState(CanvasState::create(makeDiagramList({tall, wide})));
   settle();
   const DiagramWidgetState* tallFrame = canvas->frame(tall->id());
-  const DiagramWidgetState* wideFrame = canvas->frame(wide->id());
-  ASSERT_TRUE(tallFrame && wideFrame);
+  ASSERT_TRUE(tallFrame);
   const double bottom = tallFrame->pos().y() + tallFrame->size().height();
-  const double right = wideFrame->pos().x() + wideFrame->size().width();
+  // The far diagram lies beyond what is built at first: it counts all the same.
+  ASSERT_FALSE(canvas->frame(wide->id()));
+  const double right = 2500 + 300 + WidthHandle::kStripWidth;
   ASSERT_GT(bottom, 2000);  // far below what the view alone allows (600 + 600)
 
   canvas->panBy(QPointF(-1e6, -1e6));
