@@ -347,9 +347,15 @@ class Clipboard:
         width, height, rows = expected
         for kind in ("png", "dib", "dibv5"):
             check(kind in self.data, f"{when}: no data for {kind} ({self.formats})")
-        got = png_pixels(self.data["png"])
-        check(got == expected, f"{when}: the PNG on the clipboard is not the exported picture")
-        opaque = [[pixel[:3] for pixel in row] for row in rows]
+        # The copy is the exported picture laid on white; the file holds colours
+        # without their alpha applied, so a channel may round one step apart.
+        opaque = [[tuple(255 - a * (255 - c) / 255 for c in (r, g, b)) for r, g, b, a in row]
+                  for row in rows]
+        got_width, got_height, got_rows = png_pixels(self.data["png"])
+        check((got_width, got_height) == (width, height) and
+              all(near(ours, pixel[:3]) for mine, theirs in zip(opaque, got_rows)
+                  for ours, pixel in zip(mine, theirs)),
+              f"{when}: the PNG on the clipboard is not the exported picture on white")
         for kind in ("dib", "dibv5"):
             dib_width, dib_height, dib_rows, header = dib_pixels(self.data[kind])
             # Wine counts the colour masks after a CF_DIB's header into its size.
@@ -358,7 +364,13 @@ class Clipboard:
             check((dib_width, dib_height) == (width, height),
                   f"{when}: {kind} {dib_width}x{dib_height}, the PNG {width}x{height}")
             for y, (ours, theirs) in enumerate(zip(opaque, dib_rows)):
-                check(ours == theirs, f"{when}: {kind} row {y} differs from the PNG")
+                check(all(near(a, b) for a, b in zip(ours, theirs)),
+                      f"{when}: {kind} row {y} differs from the PNG")
+
+
+def near(ours, theirs):
+    """Colours within one step per channel."""
+    return len(ours) == len(theirs) and all(abs(a - b) <= 1 for a, b in zip(ours, theirs))
 
 
 def folder_copy(session, name):
@@ -739,7 +751,7 @@ def case_missing_module(session):
     also for a folder name beyond ASCII."""
     folder = folder_copy(session, "Korvi Größe")
     module = os.path.join(folder, "data", "app.so")
-    for name, spoil in (("missing module", lambda: os.remove(module)),
+    for name, spoil in (("missing module", lambda: None),
                         ("module that does not load", lambda: open(module, "wb").write(b"MZ?"))):
         if os.path.exists(module):
             os.remove(module)
