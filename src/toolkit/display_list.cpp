@@ -16,6 +16,8 @@
 #include <utility>
 #include <variant>
 
+#include "toolkit/text.h"
+
 namespace korvi {
 
 namespace {
@@ -46,18 +48,6 @@ QFont fontFrom(const QByteArray& bytes) {
   QDataStream in(bytes);
   in >> font;
   return font;
-}
-
-// Texts are laid out against a device of fixed resolution, as the toolkit's
-// layouts are.
-QPaintDevice* layoutDevice() {
-  thread_local QImage device = [] {
-    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(3780);  // 96 dpi
-    image.setDotsPerMeterY(3780);
-    return image;
-  }();
-  return &device;
 }
 
 // A path with data of its own. Painting a path fills caches inside its shared
@@ -431,7 +421,7 @@ struct Replay {
     p.restore();
   }
   void operator()(const ops::Layout& op) const {
-    QTextLayout layout(op.text, fontFrom(op.font), layoutDevice());
+    QTextLayout layout(op.text, fontFrom(op.font), textLayoutDevice());
     layout.setTextOption(op.option);
     layout.beginLayout();
     for (const auto& [position, width] : op.lines) {

@@ -26,17 +26,7 @@ namespace {
 
 constexpr auto kTextFamily = "Roboto";
 
-// Layouts are made against one fixed device so that nothing depends on the
-// screen they happen to be made on.
-QPaintDevice* referenceDevice() {
-  static QImage device = [] {
-    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
-    image.setDotsPerMeterX(3780);  // 96 dpi
-    image.setDotsPerMeterY(3780);
-    return image;
-  }();
-  return &device;
-}
+QPaintDevice* referenceDevice() { return textLayoutDevice(); }
 
 LineMetrics parseHheaMetrics(const QFont& font, double pixelSize) {
   const QRawFont raw = QRawFont::fromFont(font);
@@ -412,6 +402,16 @@ WordMeasurer blockWordMeasurer(double textScale) {
     return measureTextWidth(
         QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())), style);
   };
+}
+
+QPaintDevice* textLayoutDevice() {
+  thread_local QImage device = [] {
+    QImage image(1, 1, QImage::Format_ARGB32_Premultiplied);
+    image.setDotsPerMeterX(3780);  // 96 dpi
+    image.setDotsPerMeterY(3780);
+    return image;
+  }();
+  return &device;
 }
 
 }  // namespace korvi

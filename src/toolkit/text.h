@@ -22,11 +22,16 @@
 #include <string_view>
 #include <vector>
 
+class QPaintDevice;
 class QPainter;
 class QTextDocument;
 class QTextLayout;
 
 namespace korvi {
+
+// The device every text layout is made against (96 dpi, one per thread), so that
+// nothing depends on the screen a layout happens to be made on.
+QPaintDevice* textLayoutDevice();
 
 struct TextStyle {
   double pixelSize = 13.0;
