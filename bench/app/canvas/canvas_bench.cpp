@@ -2,6 +2,7 @@
 // gesture followed by the repaint it causes. Nothing is laid out again; the
 // "layouts" counter reports the frame layout passes per iteration (expected 0).
 #include "bench_main.h"
+#include "build_phase_test_access.h"
 
 #include "providers/canvas_provider.h"
 #include "providers/ui_state_provider.h"
@@ -52,7 +53,7 @@ struct CanvasScene {
   }
   // Root passes of the canvas scene: a pan or zoom must run none.
   int layoutPasses() const {
-    return static_cast<int>(BuildPhase::of(*canvas->scene()).rootPasses());
+    return static_cast<int>(BuildPhaseTestAccess::rootPasses(BuildPhase::of(*canvas->scene())));
   }
   // Paints the viewport as a frame would, into an image of the view's size.
   void repaint() {
