@@ -1,10 +1,28 @@
 // The entry of the view benchmarks: an offscreen Qt application with the bundled fonts.
+#include "bench_main.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "toolkit/text.h"
+
+namespace korvi::bench {
+namespace {
+
+std::vector<std::function<void()>>& teardowns() {
+  static std::vector<std::function<void()>> list;
+  return list;
+}
+
+}  // namespace
+
+void atTeardown(std::function<void()> teardown) { teardowns().push_back(std::move(teardown)); }
+
+}  // namespace korvi::bench
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -16,5 +34,12 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  // Last registered, first gone.
+  auto& teardowns = korvi::bench::teardowns();
+  while (!teardowns.empty()) {
+    const std::function<void()> teardown = std::move(teardowns.back());
+    teardowns.pop_back();
+    teardown();
+  }
   return 0;
 }

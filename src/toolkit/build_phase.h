@@ -35,9 +35,6 @@ class BuildPhase : public QObject {
 
   void flush();
   bool isIdle() const { return builds_.empty() && roots_.empty(); }
-  // How many root passes the phase has run, for tests and benchmarks that
-  // check that an input lays nothing out.
-  std::size_t rootPasses() const { return rootPasses_; }
 
   // Called by LayoutItem only.
   void scheduleBuild(LayoutItem* item);
@@ -48,6 +45,8 @@ class BuildPhase : public QObject {
   bool event(QEvent* event) override;
 
  private:
+  friend struct BuildPhaseTestAccess;
+
   explicit BuildPhase(QGraphicsScene* scene);
   static QEvent::Type flushEvent();
   void post();
@@ -60,6 +59,7 @@ class BuildPhase : public QObject {
   std::unordered_set<LayoutItem*> buildSet_;
   std::vector<LayoutItem*> roots_;
   std::unordered_set<LayoutItem*> rootSet_;
+  // Root passes that laid anything out, for the checks that an input lays nothing out.
   std::size_t rootPasses_ = 0;
   bool posted_ = false;
   bool flushing_ = false;

@@ -59,7 +59,6 @@ class LayoutItem : public QGraphicsItem {
   // scene lays out its root.
   void flushLayout();
 
-  bool needsBuild() const { return needsBuild_; }
   void markNeedsBuild();
   // Builds now (the mark, if any, is spent).
   void build();

@@ -1,6 +1,9 @@
 // Pan and zoom of a 1000 × 600 canvas showing twelve diagrams: one step of the
 // gesture followed by the repaint it causes. Nothing is laid out again; the
 // "layouts" counter reports the frame layout passes per iteration (expected 0).
+#include "bench_main.h"
+#include "build_phase_test_access.h"
+
 #include "providers/canvas_provider.h"
 #include "providers/ui_state_provider.h"
 #include "toolkit/build_phase.h"
@@ -50,7 +53,7 @@ struct CanvasScene {
   }
   // Root passes of the canvas scene: a pan or zoom must run none.
   int layoutPasses() const {
-    return static_cast<int>(BuildPhase::of(*canvas->scene()).rootPasses());
+    return static_cast<int>(BuildPhaseTestAccess::rootPasses(BuildPhase::of(*canvas->scene())));
   }
   // Paints the viewport as a frame would, into an image of the view's size.
   void repaint() {
@@ -64,14 +67,15 @@ struct CanvasScene {
   QImage frame{1000, 600, QImage::Format_ARGB32_Premultiplied};
 };
 
-}  // namespace
-// Made on first use, gone before the application object (see main).
-std::unique_ptr<CanvasScene> sharedScene;
+// Made on first use, gone before the application object.
 CanvasScene& sceneOnce() {
-  if (!sharedScene) sharedScene = std::make_unique<CanvasScene>();
-  return *sharedScene;
+  static std::unique_ptr<CanvasScene> shared;
+  if (!shared) {
+    shared = std::make_unique<CanvasScene>();
+    bench::atTeardown([] { shared.reset(); });
+  }
+  return *shared;
 }
-namespace {
 
 void BM_PanRepaint(benchmark::State& state) {
   auto& scene = sceneOnce();
@@ -127,14 +131,3 @@ BENCHMARK(BM_GridPaint)->Arg(625)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillis
 
 }  // namespace
 }  // namespace korvi
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  if (!korvi::loadBundledFonts(QStringLiteral(KORVI_BENCH_ASSETS_DIR))) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  korvi::sharedScene.reset();
-  return 0;
-}

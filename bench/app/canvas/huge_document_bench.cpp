@@ -2,6 +2,7 @@
 // to a row: opening it (the state loaded, the frames built and the first frame
 // painted) and the pan and zoom frames over it; frames are built only near the
 // visible area, so both follow what the view shows, not the document.
+#include "bench_main.h"
 #include "documents.h"
 
 #include "providers/canvas_provider.h"
@@ -82,10 +83,14 @@ void BM_OpenHugeDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenHugeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-std::unique_ptr<Window> sharedWindow;
+// Made on first use, gone before the application object.
 Window& windowOnce() {
-  if (!sharedWindow) sharedWindow = std::make_unique<Window>(bench::manyDiagrams(kDiagrams, 1));
-  return *sharedWindow;
+  static std::unique_ptr<Window> shared;
+  if (!shared) {
+    shared = std::make_unique<Window>(bench::manyDiagrams(kDiagrams, 1));
+    bench::atTeardown([] { shared.reset(); });
+  }
+  return *shared;
 }
 
 // Panning down the rows 30 px a frame, past the area built before (as an edge
@@ -177,14 +182,3 @@ BENCHMARK(BM_RefuseHugeDiagram)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace korvi
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  if (!korvi::loadBundledFonts(QStringLiteral(KORVI_BENCH_ASSETS_DIR))) return 1;
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  korvi::sharedWindow.reset();
-  return 0;
-}

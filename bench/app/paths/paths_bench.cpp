@@ -1,8 +1,8 @@
 // The whole paths a user waits for, on the generated documents of
 // bench/documents.h, each against its baseline in the same run where it has
 // one (samples taken in turn, medians reported):
-//  - a keystroke in a block editor → measuring → layout → the window painted,
-//    in (a) against a one-block document;
+//  - a keystroke in a block editor → measuring → layout → the window painted
+//    (until the canvas's paint has run), in (a) against a one-block document;
 //  - pan and zoom steps on (a), each with the repaint of a 1000 × 600 view;
 //  - opening (a) and (c) from a file until the canvas is drawn, and a document
 //    like (a) over one of its size;
@@ -147,6 +147,22 @@ struct Window {
   KorviCanvasState* canvas = nullptr;
 };
 
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+  int paints() const { return paints_; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++paints_;
+    return false;
+  }
+
+ private:
+  int paints_ = 0;
+};
+
 // A window with the first block of its first diagram open for editing.
 struct Editing : Window {
   explicit Editing(CanvasStatePtr document) : Window(std::move(document)) {
@@ -156,19 +172,23 @@ struct Editing : Window {
     settle();
     editing = block.editing().isEditing();
   }
-  // One key typed, then the event loop until the view has repainted what the
-  // key changed; the time of it in ms.
+  // One key typed, then the event loop until the window has painted what the
+  // key changed (and handled what that paint left posted); the time of it in
+  // ms, or a negative value when nothing was painted.
   [[gnu::noinline]] double keystroke(Qt::Key key) {
+    const int before = painted.paints();
     QElapsedTimer timer;
     timer.start();
     QTest::keyClick(canvas->viewport(), key);
-    for (int i = 0; i < 3; ++i) {
-      QCoreApplication::sendPostedEvents();
+    while (painted.paints() == before) {
+      if (timer.elapsed() > 5000) return -1;
       QCoreApplication::processEvents();
     }
+    QCoreApplication::processEvents();
     return static_cast<double>(timer.nsecsElapsed()) / 1e6;
   }
   bool editing = false;
+  PaintCounter painted{canvas->viewport()};
 };
 
 // Typing a letter and deleting it again, in turn in (a) and in the one-block
@@ -186,6 +206,10 @@ void BM_KeystrokeLargeAgainstOneBlock(benchmark::State& state) {
     const Qt::Key key = i++ % 2 ? Qt::Key_Backspace : Qt::Key_X;
     inLarge.push_back(large.keystroke(key));
     inSmall.push_back(small.keystroke(key));
+    if (inLarge.back() < 0 || inSmall.back() < 0) {
+      state.SkipWithError("a keystroke painted nothing");
+      return;
+    }
   }
   state.counters["large_ms"] = median(inLarge);
   state.counters["one_block_ms"] = median(inSmall);
@@ -196,8 +220,17 @@ BENCHMARK(BM_KeystrokeLargeAgainstOneBlock)->Unit(benchmark::kMillisecond)->Iter
 // The CPU time of one keystroke in (a) alone (the "CPU" column).
 void BM_KeystrokeLarge(benchmark::State& state) {
   Editing large(bench::documentA());
+  if (!large.editing) {
+    state.SkipWithError("no editor opened");
+    return;
+  }
   int i = 0;
-  for (auto _ : state) large.keystroke(i++ % 2 ? Qt::Key_Backspace : Qt::Key_X);
+  for (auto _ : state) {
+    if (large.keystroke(i++ % 2 ? Qt::Key_Backspace : Qt::Key_X) < 0) {
+      state.SkipWithError("a keystroke painted nothing");
+      return;
+    }
+  }
 }
 BENCHMARK(BM_KeystrokeLarge)->Unit(benchmark::kMillisecond)->Iterations(40);
 

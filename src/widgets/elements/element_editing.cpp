@@ -96,6 +96,13 @@ void ElementEditing::onUiState() {
       return;
     }
   }
+  // A view that is not edited reads only paste mode of the UI state: when that
+  // stays, its build would change nothing.
+  if (!isEditing_ && !editor_ &&
+      inputMode_ == (scope_.read(uiStateProvider).state()->isPasteMode() ? InputMode::pasteMode
+                                                                         : InputMode::idle)) {
+    return;
+  }
   view_.markNeedsBuild();
 }
 

@@ -13,8 +13,9 @@ namespace korvi {
 ElementListWidget::ElementListWidget(ProviderScope& scope, QGraphicsItem* parent)
     : LayoutItem(parent), scope_(scope) {
   setNeverHitTarget(true);
-  uiSubscription_ = scope_.read(uiStateProvider).listen([this](const UIStatePtr&, const UIStatePtr&) {
-    if (configured_) markNeedsBuild();
+  // Most UI changes (selection, editing) change nothing a list shows.
+  uiSubscription_ = scope_.read(uiStateProvider).listen([this](const UIStatePtr&, const UIStatePtr& ui) {
+    if (configured_ && uiInputFor(*ui) != builtUi_) markNeedsBuild();
   });
 }
 
@@ -80,10 +81,16 @@ void ElementListWidget::configureEntry(const Entry& entry, int slot) {
   }
 }
 
+ElementListWidget::UiInput ElementListWidget::uiInputFor(const UIState& ui) const {
+  const bool zones = (ui.isPasteMode() || ui.isDraggingFromSidebar()) && ui.selectedDiagramId() &&
+                     *ui.selectedDiagramId() == config_.diagramId;
+  if (!zones) return {};
+  return {true, ui.isPasteMode(), ui.isDraggingFromSidebar()};
+}
+
 void ElementListWidget::performBuild() {
-  const UIStatePtr& ui = scope_.read(uiStateProvider).state();
-  showZones_ = (ui->isPasteMode() || ui->isDraggingFromSidebar()) && ui->selectedDiagramId() &&
-               *ui->selectedDiagramId() == config_.diagramId;
+  builtUi_ = uiInputFor(*scope_.read(uiStateProvider).state());
+  showZones_ = builtUi_.zones;
   const std::size_t count = config_.elements ? config_.elements->size() : 0;
   // Views are paired with the places of their own kind in order, so element
   // views keep their state when zones come and go around them.

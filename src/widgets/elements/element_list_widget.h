@@ -19,6 +19,7 @@
 namespace korvi {
 
 class ProviderScope;
+class UIState;
 class ElementRendererState;
 class DropZoneState;
 class RenderStretchedColumn;
@@ -71,6 +72,14 @@ class ElementListWidget : public LayoutItem {
   void performBuild() override;
 
  private:
+  // What the list's build reads of the UI state.
+  struct UiInput {
+    bool zones = false;
+    bool pasteMode = false;  // only while it shows zones
+    bool dragging = false;
+    bool operator==(const UiInput&) const = default;
+  };
+  UiInput uiInputFor(const UIState& ui) const;
   bool stretchesLast() const;
   LayoutItem* makeEntry(EntryKind kind);
   void configureEntry(const Entry& entry, int slot);
@@ -79,6 +88,7 @@ class ElementListWidget : public LayoutItem {
   ElementListConfig config_;
   bool configured_ = false;
   bool showZones_ = false;
+  UiInput builtUi_;
   std::vector<Entry> entries_;
   // In a branch without zones the blocks sit in a column that stretches the
   // last one down to the branch's height.

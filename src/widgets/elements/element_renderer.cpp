@@ -1,6 +1,7 @@
 #include "widgets/elements/element_renderer.h"
 
 #include "widgets/elements/alternative_widget.h"
+#include "widgets/elements/block_style.h"
 #include "widgets/elements/element_editing.h"
 #include "widgets/elements/loop_widgets.h"
 #include "widgets/elements/text_blocks.h"
@@ -19,6 +20,10 @@ ElementRendererState::ElementRendererState(ProviderScope& scope, QGraphicsItem* 
     : PassThroughLayout(parent), scope_(scope) {
   // The block views decide what is hit; this item only wraps them.
   setNeverHitTarget(true);
+  // Everything the block shows lies inside its outline, so a paint (or a hit
+  // test) outside it skips the block's whole subtree: a keystroke repaints
+  // the edited block, not every item of the diagram.
+  setFlag(ItemContainsChildrenInShape);
   editing_ = std::make_unique<ElementEditing>(*this, scope_);
 }
 
@@ -37,6 +42,9 @@ void ElementRendererState::setConfig(const ElementRenderer& config) {
   buildElement(editor_);
   editing_->onElementChanged(previous);
 }
+
+QRectF ElementRendererState::boundingRect() const { return outlinedBounds(size()); }
+QPainterPath ElementRendererState::shape() const { return boxShape(size()); }
 
 ElementRendererState::ViewKind ElementRendererState::viewKindFor(KorviElementType type,
                                                                  bool withEditor) {

@@ -40,6 +40,11 @@ class ElementRendererState : public PassThroughLayout {
   // Editing the block's text in place, and the view's pointer input.
   ElementEditing& editing() const { return *editing_; }
 
+  // The block view's outline, which reaches half a border beyond the box; hits
+  // stay inside the box.
+  QRectF boundingRect() const override;
+  QPainterPath shape() const override;
+
  protected:
   LayoutItem* layoutChild() const override { return view_; }
   void performBuild() override;

@@ -1,5 +1,6 @@
 // The canvas view: its menu, pan and zoom limits, edge scrolling, taps on the
 // empty canvas, drawing order and selection upkeep.
+#include "build_phase_test_access.h"
 #include "canvas_fixture.h"
 
 #include "toolkit/animation.h"
@@ -394,14 +395,14 @@ TEST_F(CanvasPanZoomTest, PanAndZoomLayNothingOutAgain) {
   const auto frames = canvas->framesInDrawingOrder();
   ASSERT_EQ(frames.size(), 3u);
   const BuildPhase& phase = BuildPhase::of(*canvas->scene());
-  const std::size_t passes = phase.rootPasses();
+  const std::size_t passes = BuildPhaseTestAccess::rootPasses(phase);
 
   for (int i = 0; i < 5; ++i) {
     wheel(viewport(), QPointF(300 + 20 * i, 200), i % 2 ? 120 : -120);
     canvas->panBy(QPointF(-15, -10));
     settle();
   }
-  EXPECT_EQ(phase.rootPasses(), passes);
+  EXPECT_EQ(BuildPhaseTestAccess::rootPasses(phase), passes);
 }
 
 using CanvasGridTest = CanvasFixture;
