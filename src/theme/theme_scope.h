@@ -3,12 +3,17 @@
 // Gives the widgets below it their theme (ThemeData::of) and animates a change:
 // over kThemeChangeDuration the roles are interpolated from the theme shown at
 // that moment to the new one, and every frame of it reaches the widgets as a
-// palette change, so they repaint and Qt's own components follow.
+// palette change, so they repaint and Qt's own components follow. The popups
+// Qt makes by itself for the widgets below it (tooltips, the text fields' menu)
+// get the editor's font and the theme shown, drawn by a style that paints from
+// the palette on every system.
 
 #include <QWidget>
 
 #include <QHash>
+#include <QList>
 #include <QMetaObject>
+#include <QPointer>
 
 #include <chrono>
 #include <functional>
@@ -45,14 +50,19 @@ class ThemeScope : public QWidget {
  signals:
   void themeChanged();
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void display(const ThemeData& theme);
+  void dressPopup(QWidget* popup) const;
 
   ThemeData current_;
   ThemeData from_;
   ThemeData target_;
   AnimationController animation_{kThemeChangeDuration};
   QHash<QObject*, QMetaObject::Connection> followers_;
+  QList<QPointer<QWidget>> popups_;
 };
 
 }  // namespace korvi

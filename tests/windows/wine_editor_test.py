@@ -8,7 +8,7 @@ one Wine prefix that the prefix case prepares, and drives it with real X input
 Usage: wine_editor_test.py --build DIR --work DIR [--linux-probe EXE
          --linux-module SO --linux-assets DIR] [--required] CASE
   CASE: prefix | text_widths | first_frame | high_dpi | editing | closing |
-        system_theme | missing_module | clipboard
+        system_theme | missing_module | clipboard | popups
   --build   the windows preset's binary folder (korvi_designer/ and probe/)
   --work    folder for the Wine prefix and the screenshots
   --linux-* the engine probe, the text-widths module and the assets of this build
@@ -42,6 +42,8 @@ FONT_REPLACEMENTS = {
     "Times New Roman": "Liberation Serif", "Courier New": "Liberation Mono",
 }
 START_TIMEOUT = 90
+# How long a wait for the screen, a window or a file may take before it fails.
+WAIT_TIMEOUT = 30
 
 # Client-area points of the light theme's first frame and the colours the Linux
 # build paints there: toolbar, side bar, two palette tiles, the default diagram's
@@ -55,6 +57,7 @@ FIRST_FRAME = (
     ("diagram body", (300, 137), (0xFF, 0xFF, 0xFF)),
     ("canvas", (700, 400), (0xF0, 0xF0, 0xF0)),
 )
+FIRST_FRAME_COLOURS = [(point, colour) for _, point, colour in FIRST_FRAME]
 PALETTE_INSTRUCTION = (100, 115)
 DIAGRAM_BODY = (440, 142)
 # The drag reaches the body from below: the canvas scrolls while the pointer is
@@ -99,6 +102,18 @@ def close_to(colour, expected, tolerance=8):
     return all(abs(a - b) <= tolerance for a, b in zip(colour, expected))
 
 
+def wait_until(condition, what, timeout=WAIT_TIMEOUT):
+    """Polls condition until it returns something true, and returns that."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise Failure(f"{what} within {timeout} s")
+        time.sleep(0.1)
+
+
 class Editor:
     """korvi_designer.exe running under Wine, seen through its client area."""
 
@@ -130,7 +145,7 @@ class Editor:
             if geometry and geometry["visible"]:
                 self.client = geometry["client"]
                 return geometry
-            time.sleep(0.5)
+            time.sleep(0.1)
         raise Failure(f"no visible window within {START_TIMEOUT} s:\n{self.output()}")
 
     def screen(self, point):
@@ -143,17 +158,16 @@ class Editor:
         subprocess.run(["xdotool", *map(str, args)], env=self.session.env, check=True, timeout=30)
 
     def move(self, point):
-        self.xdotool("mousemove", *self.screen(point))
+        self.xdotool("mousemove", "--sync", *self.screen(point))
 
     def click(self, point, repeat=1):
         self.move(point)
-        time.sleep(0.3)
         self.xdotool("click", "--repeat", repeat, "--delay", 80, 1)
 
     def drag(self, start, via, end, steps=10):
-        """Presses at start, jumps to via, glides to end and releases there."""
+        """Presses at start, jumps to via, glides to end and releases there, at the
+        pace of a hand (the canvas scrolls while the pointer rests near its edges)."""
         self.move(start)
-        time.sleep(0.3)
         self.xdotool("mousedown", 1)
         for i in range(1, 4):
             self.move((start[0] + 4 * i, start[1]))
@@ -166,9 +180,32 @@ class Editor:
         time.sleep(0.3)
         self.xdotool("mouseup", 1)
 
-    def shot(self, settle=1.5):
-        time.sleep(settle)
-        return Screenshot(self.session.env)
+    def shown(self, holds, timeout=WAIT_TIMEOUT):
+        """The first screenshot of which holds(shot) is true; the last one taken when
+        none is within the time, for the checks to say what is wrong."""
+        deadline = time.monotonic() + timeout
+        while True:
+            shot = Screenshot(self.session.env)
+            if holds(shot) or time.monotonic() > deadline:
+                return shot
+            time.sleep(0.1)
+
+    def shows(self, shot, points, tolerance=8):
+        """Whether the client area shows each (point, colour) of points."""
+        return all(close_to(shot.pixel(*self.screen(point)), colour, tolerance)
+                   for point, colour in points)
+
+    def region_changes(self, area, before):
+        """The client area's region once it differs from before."""
+        changed = self.shown(lambda shot: self.client_region(shot, *area) != before)
+        return self.client_region(changed, *area)
+
+    def focused(self):
+        """Waits until the runner's window has the keyboard again (no dialog is left)."""
+        main = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^korvi_designer$"],
+                              env=self.session.env, capture_output=True, text=True).stdout.split()
+        check(main, "the editor's window is gone")
+        wait_until(lambda: focus(self.session) in main, "the editor's window did not get the keyboard")
 
     def client_region(self, shot, left, top, width, height):
         x, y = self.screen((left, top))
@@ -178,8 +215,7 @@ class Editor:
         """Clicks the close button of the title bar (Wine draws it: 96 DPI, no
         window manager) and returns the exit code."""
         outer = self.geometry()["window"]
-        self.xdotool("mousemove", outer[2] - 14, outer[1] + 12)
-        time.sleep(0.3)
+        self.xdotool("mousemove", "--sync", outer[2] - 14, outer[1] + 12)
         self.xdotool("click", 1)
         try:
             return self.process.wait(timeout=30)
@@ -218,26 +254,39 @@ def save_through(editor, button_from_right, dialog, folder, extension):
     editor.click(editor.from_right(button_from_right, 32))
     wait_for_window(editor.session, dialog)
     editor.xdotool("key", "Return")
-    deadline = time.monotonic() + 30
-    while time.monotonic() < deadline:
-        written = glob.glob(os.path.join(folder, "*." + extension))
-        if written and os.path.getsize(written[0]) > 0:
-            time.sleep(0.5)
-            return written[0]
-        time.sleep(0.3)
-    raise Failure(f"no {extension} file in {folder} within 30 s of \"{dialog}\"")
+
+    def written():
+        found = glob.glob(os.path.join(folder, "*." + extension))
+        return found[0] if found and complete(found[0]) else None
+    return wait_until(written, f"no whole {extension} file in {folder} after \"{dialog}\"")
 
 
-def wait_for_window(session, name, timeout=30):
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
+def complete(path):
+    """Whether the file holds a whole document or picture, as far as written."""
+    with open(path, "rb") as file:
+        data = file.read()
+    if path.endswith(".png"):
+        return data.startswith(b"\x89PNG") and data[-12:-8] == b"\0\0\0\0" and data[-8:-4] == b"IEND"
+    try:
+        json.loads(data.decode("utf-8"))
+        return True
+    except ValueError:
+        return False
+
+
+def focus(session):
+    return subprocess.run(["xdotool", "getwindowfocus"], env=session.env, capture_output=True,
+                          text=True).stdout.strip()
+
+
+def wait_for_window(session, name, count=1, timeout=WAIT_TIMEOUT):
+    """Waits for count visible windows of that name, one of them with the keyboard
+    (so that keys pressed next reach it)."""
+    def ready():
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
-                               env=session.env, capture_output=True, text=True)
-        if found.stdout.strip():
-            time.sleep(1.0)
-            return
-        time.sleep(0.3)
-    raise Failure(f"no window \"{name}\" within {timeout} s")
+                               env=session.env, capture_output=True, text=True).stdout.split()
+        return len(found) >= count and focus(session) in found
+    wait_until(ready, f"no window \"{name}\" with the keyboard", timeout)
 
 
 def png_size(path):
@@ -409,13 +458,19 @@ def case_prefix(session):
     open(marker, "w").close()
 
 
-def case_text_widths(session):
-    options = session.options
+def linux_measures(options):
+    """The lines the text-widths module prints in this Linux build."""
     check(options.linux_probe and options.linux_module, "no Linux probe given")
     linux = subprocess.run(
         [options.linux_probe, options.linux_module, options.linux_assets],
         env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), capture_output=True, timeout=60)
     check(linux.returncode == 0, f"the Linux probe failed: {linux.stderr.decode()}")
+    return linux.stdout.decode().splitlines()
+
+
+def case_text_widths(session):
+    options = session.options
+    linux_lines = linux_measures(options)
     # The probe runs from inside a copy of the folder, where Qt finds its plug-ins.
     folder = folder_copy(session, "with-probe")
     for name in ("korvi_engine_probe.exe", "korvi_text_widths_module.so"):
@@ -425,7 +480,6 @@ def case_text_widths(session):
                            windows_path(os.path.join(folder, "data", "assets")), cwd=folder)
     check(windows.returncode == 0,
           f"the Windows probe failed ({windows.returncode}): {windows.stderr.decode()}")
-    linux_lines = linux.stdout.decode().splitlines()
     windows_lines = windows.stdout.decode().replace("\r\n", "\n").splitlines()
     check(len(linux_lines) >= 5, f"too few measurements: {linux_lines}")
     for ours, theirs in zip(linux_lines, windows_lines):
@@ -473,7 +527,7 @@ def case_first_frame(session):
             print(f"probe {point}: {changes}")
             check(not wrong, f"after the reveal {point} showed {wrong}, expected only "
                   f"{expected[point]}")
-        shot = editor.shot()
+        shot = editor.shown(lambda shot: editor.shows(shot, FIRST_FRAME_COLOURS))
         for name, point, colour in FIRST_FRAME:
             got = shot.pixel(*editor.screen(point))
             check(close_to(got, colour), f"{name} at {point}: {got}, expected {colour}")
@@ -502,7 +556,10 @@ def case_high_dpi(session):
         geometry = editor.wait_shown()
         outer = geometry["window"]
         check([outer[2] - outer[0], outer[3] - outer[1]] == [1600, 900], f"window {outer}")
-        shot = editor.shot()
+        def scaled(point):
+            return point[0] * 5 // 4, point[1] * 5 // 4
+        shot = editor.shown(lambda shot: editor.shows(
+            shot, [(scaled(point), colour) for point, colour in FIRST_FRAME_COLOURS]))
         for name, point, colour in FIRST_FRAME:
             scaled = (point[0] * 5 // 4, point[1] * 5 // 4)
             got = shot.pixel(*editor.screen(scaled))
@@ -526,18 +583,21 @@ def case_editing(session):
     try:
         editor.wait_shown()
         body = (DIAGRAM_BODY[0] - 150, DIAGRAM_BODY[1] - 12, 300, 60)
-        before = editor.client_region(editor.shot(), *body)
+        before = editor.client_region(
+            editor.shown(lambda shot: editor.shows(shot, FIRST_FRAME_COLOURS)), *body)
 
         editor.drag(PALETTE_INSTRUCTION, DRAG_VIA, DIAGRAM_BODY)
-        dropped = editor.client_region(editor.shot(), *body)
+        dropped = editor.region_changes(body, before)
         check(dropped != before, "the drop into the diagram changed nothing")
 
+        # The text field opens on the new block before the keys go to it.
         editor.click(DIAGRAM_BODY)
-        time.sleep(1.0)
+        opened = editor.region_changes(body, dropped)
+        check(opened != dropped, "the click on the new block opened no text field")
         editor.xdotool("type", "--delay", 60, TYPED)
         editor.xdotool("key", "Return")
-        typed = editor.client_region(editor.shot(), *body)
-        check(typed != dropped, "typing and Enter changed nothing")
+        typed = editor.region_changes(body, opened)
+        check(typed != opened, "typing and Enter changed nothing")
 
         saved = save_through(editor, SAVE_FROM_RIGHT, "Struktogramm speichern", documents, "json")
         with open(saved, encoding="utf-8") as file:
@@ -559,9 +619,14 @@ def case_editing(session):
 
 QUESTION = "^Korvi-Designer$"
 TITLE_BAR = (400, 107)
+# The title bar's right end, which the title's text does not reach: its own
+# colour at rest, the text field's (a few steps apart) while the title is edited,
+# another under the pointer once the field is closed.
+TITLE_BAR_END = ((620, 107), (0xE3, 0xF2, 0xFD))
+TITLE_BAR_TOLERANCE = 2
 
 
-def window_gone(session, name, timeout=30):
+def window_gone(session, name, timeout=WAIT_TIMEOUT):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
@@ -574,20 +639,28 @@ def window_gone(session, name, timeout=30):
 
 def ask_to_close(editor):
     """Clicks the title bar's close button and waits for the question."""
-    outer = editor.geometry()["window"]
-    editor.xdotool("mousemove", outer[2] - 14, outer[1] + 12)
-    time.sleep(0.3)
+    geometry = editor.geometry()
+    check(geometry is not None, "the editor's window is gone")
+    outer = geometry["window"]
+    editor.xdotool("mousemove", "--sync", outer[2] - 14, outer[1] + 12)
     editor.xdotool("click", 1)
     wait_for_window(editor.session, QUESTION)
     check(editor.process.poll() is None, "the program ended instead of asking")
 
 
 def rename_title(editor, text):
+    """Edits the title once the text field shows, and returns once it is closed."""
+    def resting(shot):
+        return editor.shows(shot, [TITLE_BAR_END], TITLE_BAR_TOLERANCE)
+    editor.shown(resting)
     editor.click(TITLE_BAR)
-    time.sleep(1.0)
+    editing = editor.shown(lambda shot: not resting(shot))
+    check(not resting(editing), "the click on the title opened no text field")
+    field = [(TITLE_BAR_END[0], editing.pixel(*editor.screen(TITLE_BAR_END[0])))]
     editor.xdotool("type", "--delay", 60, text)
     editor.xdotool("key", "Return")
-    time.sleep(0.5)
+    closed = editor.shown(lambda shot: not editor.shows(shot, field, 0))
+    check(not editor.shows(closed, field, 0), "Enter did not close the title's text field")
 
 
 def case_closing(session):
@@ -604,7 +677,7 @@ def case_closing(session):
         ask_to_close(editor)
         editor.xdotool("key", "Escape")  # Abbrechen
         check(window_gone(session, QUESTION), "the question stayed after Abbrechen")
-        time.sleep(1.0)
+        editor.focused()
         check(editor.process.poll() is None, "Abbrechen closed the window")
 
         ask_to_close(editor)
@@ -612,7 +685,7 @@ def case_closing(session):
         wait_for_window(session, "Struktogramm speichern")
         editor.xdotool("key", "Escape")  # the save is cancelled
         check(window_gone(session, "Struktogramm speichern"), "the save dialog stayed")
-        time.sleep(1.5)
+        editor.focused()
         check(editor.process.poll() is None, "a cancelled save closed the window")
         check(not glob.glob(os.path.join(documents, "*.json")), "a cancelled save wrote a file")
 
@@ -626,14 +699,11 @@ def case_closing(session):
         editor.xdotool("key", "Return")
         wait_for_window(session, "Struktogramm speichern")
         editor.xdotool("key", "Return")
-        time.sleep(2.0)
-        editor.xdotool("key", "alt+y")  # "Yes" in the dialog's replace question
-        time.sleep(3.0)
-        for _ in range(2):  # whatever dialog is left, it goes without a save
-            subprocess.run(["xdotool", "key", "Escape"], env=session.env, timeout=30)
-            time.sleep(1.0)
+        # The dialog's replace question, a second window of the dialog's name.
+        wait_for_window(session, "Struktogramm speichern", count=2)
+        editor.xdotool("key", "alt+y")  # "Yes"
         check(window_gone(session, "Struktogramm speichern"), "the save dialog stayed")
-        time.sleep(1.0)
+        editor.focused()
         check(editor.process.poll() is None, "a failed save closed the window")
         with open(blocked, encoding="utf-8") as file:
             check(file.read() == "alt", "the read-only file was replaced")
@@ -690,11 +760,14 @@ def case_system_theme(session):
     try:
         editor = Editor(session, session.options.folder)
         editor.wait_shown()
-        dark = editor.shot().pixel(*editor.screen(canvas))
-        check(max(dark) < 0x50, f"canvas {dark} with the dark app theme")
+        def dark_canvas(shot):
+            return 0 < max(shot.pixel(*editor.screen(canvas))) < 0x50
+        dark = editor.shown(dark_canvas).pixel(*editor.screen(canvas))
+        check(0 < max(dark) < 0x50, f"canvas {dark} with the dark app theme")
         set_light(1)
         check(session.tool("colorset").returncode == 0, "could not announce the change")
-        light = editor.shot(settle=3).pixel(*editor.screen(canvas))
+        light = editor.shown(lambda shot: editor.shows(shot, [(canvas, (0xF0, 0xF0, 0xF0))])).pixel(
+            *editor.screen(canvas))
         check(close_to(light, (0xF0, 0xF0, 0xF0)), f"canvas {light} after switching to light")
         check(editor.close() == 0, "exit code after closing")
     finally:
@@ -737,6 +810,83 @@ def case_clipboard(session):
         editor.kill()
         other.kill()
         other.wait()
+
+
+THEME_TOGGLE = (418, 28)
+
+
+def popups(editor):
+    """The editor's visible windows besides its own: [(left, top, right, bottom)]."""
+    result = editor.session.tool("popups")
+    check(result.returncode == 0, "the window tool found no editor window")
+    return [tuple(int(v) for v in line.split()[:4])
+            for line in result.stdout.decode().splitlines() if line.strip()]
+
+
+def case_popups(session):
+    """Qt's tooltip and the title field's menu take the editor's font and the theme
+    shown, in a prefix that maps no fonts (where Qt's own choice is a serif): the
+    tooltip as wide as the Linux build's, both in the theme's colours."""
+    widths = [line for line in linux_measures(session.options) if line.startswith("tooltip ")]
+    check(len(widths) == 1, "the Linux probe measured no tooltip")
+    tooltip_width = int(widths[0].rsplit(" ", 1)[1])
+    themes = (
+        # AppsUseLightTheme, tooltip fill and text, menu fill and text
+        (1, (0x2E, 0x31, 0x35), (0xEF, 0xF0, 0xF7), (0xF8, 0xF9, 0xFF), (0x19, 0x1C, 0x20)),
+        (0, (0xE2, 0xE8, 0xF0), (0x1E, 0x29, 0x3B), (0x1E, 0x29, 0x3B), (0xE2, 0xE8, 0xF0)),
+    )
+    session.wine("reg", "delete", FONT_REPLACEMENTS_KEY, "/f")
+    try:
+        for light, tip_fill, tip_ink, menu_fill, menu_ink in themes:
+            theme = "light" if light else "dark"
+            session.wine("reg", "add", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/t",
+                         "REG_DWORD", "/d", str(light), "/f")
+            editor = Editor(session, session.options.folder)
+            try:
+                editor.wait_shown()
+                # The theme shown: the screen behind the canvas is light or dark.
+                canvas = dict((name, point) for name, point, _ in FIRST_FRAME)["canvas"]
+                def themed(shot):
+                    colour = shot.pixel(*editor.screen(canvas))
+                    return min(colour) > 0xC0 if light else 0 < max(colour) < 0x50
+                check(themed(editor.shown(themed)), f"{theme}: the canvas is not {theme}")
+                editor.move(THEME_TOGGLE)
+                editor.move((THEME_TOGGLE[0] + 1, THEME_TOGGLE[1]))
+                tip = wait_until(lambda: popups(editor), f"{theme}: no tooltip")[0]
+                check(tip[2] - tip[0] == tooltip_width,
+                      f"{theme}: tooltip {tip[2] - tip[0]} px wide, {tooltip_width} on Linux")
+                check_popup(editor, tip, tip_fill, tip_ink, f"{theme} tooltip")
+
+                editor.click(TITLE_BAR)
+                wait_until(lambda: not popups(editor), f"{theme}: the tooltip stayed")
+                editor.move(TITLE_BAR)
+                editor.xdotool("click", 3)
+                menu = wait_until(lambda: popups(editor), f"{theme}: no menu on the title")[0]
+                check_popup(editor, menu, menu_fill, menu_ink, f"{theme} menu")
+                editor.xdotool("key", "Escape")
+                wait_until(lambda: not popups(editor), f"{theme}: the menu stayed")
+                editor.xdotool("key", "Escape")
+                check(editor.close() == 0, f"{theme}: exit code after closing")
+            finally:
+                editor.kill()
+    finally:
+        for name, replacement in FONT_REPLACEMENTS.items():
+            session.set_string(FONT_REPLACEMENTS_KEY, name, replacement)
+        session.wine("reg", "add", PERSONALIZE_KEY, "/v", "AppsUseLightTheme", "/t",
+                     "REG_DWORD", "/d", "1", "/f")
+
+
+def check_popup(editor, rect, fill, ink, what):
+    """The popup at rect (screen pixels) lies on fill, near its top left corner
+    inside the frame, and its darkest or lightest pixel against it is ink."""
+    left, top, right, bottom = rect
+    probe = (left + 2, top + 2)
+    shot = editor.shown(lambda shot: close_to(shot.pixel(*probe), fill))
+    check(close_to(shot.pixel(*probe), fill), f"{what}: {shot.pixel(*probe)} at its corner, "
+          f"expected {fill}")
+    inside = shot.region(left + 3, top + 3, right - left - 6, bottom - top - 6)
+    strongest = max(inside, key=lambda colour: max(abs(a - b) for a, b in zip(colour, fill)))
+    check(close_to(strongest, ink, 24), f"{what}: text {strongest}, expected {ink}")
 
 
 def clipboard_sequence(session):
@@ -785,6 +935,7 @@ CASES = {
     "system_theme": case_system_theme,
     "missing_module": case_missing_module,
     "clipboard": case_clipboard,
+    "popups": case_popups,
 }
 
 

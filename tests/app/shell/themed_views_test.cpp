@@ -1,6 +1,10 @@
 // The views outside the drawing take the theme shown, as painted on screen:
-// the three menus, the notices and the title editor, in both themes.
+// the three menus, the notices, the title editor and the popups Qt makes for
+// the editor (tooltips, the text field's menu), in both themes.
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHelpEvent>
+#include <QMenu>
 #include <QGraphicsView>
 #include <QMouseEvent>
 #include <QTest>
@@ -23,6 +27,7 @@
 #include "widgets/canvas/korvi_canvas.h"
 #include "widgets/diagram/diagram_widget.h"
 #include "widgets/diagram/title_bar.h"
+#include "widgets/toolbar/theme_toggle.h"
 #include "widgets/toolbar/toolbar_widget.h"
 
 namespace korvi {
@@ -243,6 +248,76 @@ TEST_F(ThemedViews, TitleEditorTakesTheThemeShown) {
     if (channelDistance(c.ink, inverted) > 40) {
       EXPECT_GT(channelDistance(shown, inverted), 40) << hex(shown);
     }
+    titleBar()->submit();
+  }
+}
+
+// Qt's own tooltip and the title field's standard menu are windows of their
+// own: they take the editor's font (Roboto, at the small and the medium body
+// size) and paint in the theme's colours on every system.
+TEST_F(ThemedViews, QtPopupsTakeTheEditorsFontAndTheThemeShown) {
+  struct Case {
+    const char* name;
+    ThemeMode mode;
+    QRgb tipFill, tipInk, menuFill, menuInk;
+  } cases[] = {
+      {"light", ThemeMode::light, 0xFF2E3135, 0xFFEFF0F7, kLightCard, kLightText},
+      {"dark", ThemeMode::dark, kDarkText, kDarkSurface, kDarkSurface, kDarkText},
+  };
+  auto* toggle = window.findChild<ThemeToggle*>();
+  ASSERT_NE(toggle, nullptr);
+  auto shownTooltip = [] () -> QWidget* {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->windowType() == Qt::ToolTip && w->isVisible()) return w;
+    }
+    return nullptr;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    showTheme(c.mode);
+
+    const QPoint on = toggle->rect().center();
+    QHelpEvent help(QEvent::ToolTip, on, toggle->mapToGlobal(on));
+    QApplication::sendEvent(toggle, &help);
+    QWidget* tip = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (tip = shownTooltip()) != nullptr; }));
+    EXPECT_EQ(tip->font().family().toStdString(), "Roboto");
+    EXPECT_EQ(tip->font().pixelSize(), 12);
+    const QPoint tipProbe(tip->width() - 3, tip->height() / 2);
+    QImage shot;
+    ASSERT_TRUE(waitForScreen(tip, [&](const QImage& image) {
+      shot = image;
+      return image.valid(tipProbe) && image.pixel(tipProbe) == c.tipFill;
+    })) << hex(shot.pixel(tipProbe));
+    QRgb ink = inkIn(shot, shot.rect().adjusted(3, 3, -3, -3), c.tipFill);
+    EXPECT_LE(channelDistance(ink, c.tipInk), 2) << hex(ink);
+    tip->hide();
+
+    click(onTitleBar({100, 14}), Qt::LeftButton);
+    ASSERT_TRUE(titleBar()->isEditing());
+    const QPoint at = onTitleBar({60, 14});
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, canvas()->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(canvas()->viewport(), &request);
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+      menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      return menu && menu->isVisible();
+    }));
+    EXPECT_EQ(menu->font().family().toStdString(), "Roboto");
+    EXPECT_EQ(menu->font().pixelSize(), 14);
+    // Right of the labels and shortcuts, inside the row of the first action.
+    const QRect row = menu->actionGeometry(menu->actions().constFirst());
+    const QPoint menuProbe(row.right() - 3, row.center().y());
+    ASSERT_TRUE(waitForScreen(menu, [&](const QImage& image) {
+      shot = image;
+      return image.valid(menuProbe) && image.pixel(menuProbe) == c.menuFill;
+    })) << hex(shot.pixel(menuProbe));
+    // "Alles auswählen", the one action open with nothing selected.
+    const QRect last = menu->actionGeometry(menu->actions().constLast());
+    ink = inkIn(shot, last.adjusted(4, 2, -4, -2), c.menuFill);
+    EXPECT_LE(channelDistance(ink, c.menuInk), 2) << hex(ink);
+    menu->close();
+    QCoreApplication::processEvents();
     titleBar()->submit();
   }
 }

@@ -1,7 +1,9 @@
 // What the Wine tests need to know of, or do to, the runner's window from inside
-// Windows: korvi_window_tool geometry | colorset | reveal MS X Y [X Y ...]
+// Windows: korvi_window_tool geometry | popups | colorset | reveal MS X Y [X Y ...]
 //   geometry  prints the window and its client area in screen pixels (JSON), and
 //             whether it is visible; exit code 1 while there is no such window
+//   popups    prints the visible windows of the runner's process besides its own
+//             window (tooltips, menus), one a line: "LEFT TOP RIGHT BOTTOM CLASS"
 //   colorset  announces a change of the app theme to all top-level windows, as
 //             the system does when the user switches between light and dark
 //   reveal    waits up to two minutes for the window to become visible, then
@@ -57,11 +59,39 @@ int watchReveal(int argc, char** argv) {
   return 0;
 }
 
+int listPopups() {
+  HWND window = runnerWindow();
+  if (!window) return 1;
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  struct Search {
+    HWND window;
+    DWORD process;
+  } search{window, process};
+  EnumWindows(
+      [](HWND candidate, LPARAM data) -> BOOL {
+        const auto& search = *reinterpret_cast<const Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(candidate, &owner);
+        if (candidate == search.window || owner != search.process || !IsWindowVisible(candidate))
+          return TRUE;
+        RECT rect{};
+        GetWindowRect(candidate, &rect);
+        wchar_t name[256] = {};
+        GetClassNameW(candidate, name, 256);
+        std::printf("%ld %ld %ld %ld %ls\n", rect.left, rect.top, rect.right, rect.bottom, name);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "reveal") == 0) return watchReveal(argc, argv);
   if (argc != 2) return 2;
+  if (std::strcmp(argv[1], "popups") == 0) return listPopups();
   if (std::strcmp(argv[1], "colorset") == 0) {
     DWORD_PTR ignored = 0;
     SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, 0,
