@@ -48,13 +48,19 @@ void DiagramIndex::reset(std::vector<QRectF> rects) {
     for (std::int64_t x = x0; x <= x1; ++x)
       for (std::int64_t y = y0; y <= y1; ++y) cells_[cellKey(x, y)].push_back(i);
   }
-  byRight_.resize(n);
-  std::iota(byRight_.begin(), byRight_.end(), 0u);
-  byBottom_ = byRight_;
-  std::sort(byRight_.begin(), byRight_.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return rects_[a].right() > rects_[b].right(); });
-  std::sort(byBottom_.begin(), byBottom_.end(),
-            [this](std::uint32_t a, std::uint32_t b) { return rects_[a].bottom() > rects_[b].bottom(); });
+  // Only the farthest few are kept in order: a walk passes at most the built
+  // frames, and walks all rectangles in the rare case that it passes them all.
+  const auto farthest = [this, n](std::vector<std::uint32_t>& order, auto edge) {
+    order.resize(n);
+    std::iota(order.begin(), order.end(), 0u);
+    const auto farther = [&](std::uint32_t a, std::uint32_t b) { return edge(rects_[a]) > edge(rects_[b]); };
+    const std::size_t kept = std::min<std::size_t>(n, kFarthestKept);
+    std::nth_element(order.begin(), order.begin() + kept, order.end(), farther);
+    order.resize(kept);
+    std::sort(order.begin(), order.end(), farther);
+  };
+  farthest(byRight_, [](const QRectF& r) { return r.right(); });
+  farthest(byBottom_, [](const QRectF& r) { return r.bottom(); });
   seen_.assign(n, 0);
   query_ = 0;
 }
@@ -96,20 +102,25 @@ std::vector<std::uint32_t> DiagramIndex::intersecting(const QRectF& area) const 
   return found;
 }
 
-double DiagramIndex::farthestRight(double floor, const std::function<bool(std::uint32_t)>& counts) const {
-  for (std::uint32_t i : byRight_) {
-    if (rects_[i].right() <= floor) break;
-    if (counts(i)) return rects_[i].right();
+double DiagramIndex::farthest(const std::vector<std::uint32_t>& order, double (*edge)(const QRectF&),
+                              double floor, const std::function<bool(std::uint32_t)>& counts) const {
+  for (std::uint32_t i : order) {
+    if (edge(rects_[i]) <= floor) return floor;
+    if (counts(i)) return edge(rects_[i]);
   }
-  return floor;
+  if (order.size() == rects_.size()) return floor;
+  double found = floor;
+  for (std::uint32_t i = 0; i < rects_.size(); ++i)
+    if (edge(rects_[i]) > found && counts(i)) found = edge(rects_[i]);
+  return found;
+}
+
+double DiagramIndex::farthestRight(double floor, const std::function<bool(std::uint32_t)>& counts) const {
+  return farthest(byRight_, [](const QRectF& r) { return r.right(); }, floor, counts);
 }
 
 double DiagramIndex::farthestBottom(double floor, const std::function<bool(std::uint32_t)>& counts) const {
-  for (std::uint32_t i : byBottom_) {
-    if (rects_[i].bottom() <= floor) break;
-    if (counts(i)) return rects_[i].bottom();
-  }
-  return floor;
+  return farthest(byBottom_, [](const QRectF& r) { return r.bottom(); }, floor, counts);
 }
 
 }  // namespace korvi

@@ -19,6 +19,7 @@ class DiagramIndex {
  public:
   static constexpr double kCellSize = 1024;
   static constexpr int kMaxCellsPerRect = 256;
+  static constexpr std::size_t kFarthestKept = 4096;
 
   void reset(std::vector<QRectF> rects);
   std::size_t size() const { return rects_.size(); }
@@ -34,12 +35,14 @@ class DiagramIndex {
 
  private:
   static std::uint64_t cellKey(std::int64_t x, std::int64_t y);
+  double farthest(const std::vector<std::uint32_t>& order, double (*edge)(const QRectF&), double floor,
+                  const std::function<bool(std::uint32_t)>& counts) const;
 
   std::vector<QRectF> rects_;
   std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> cells_;
   std::vector<std::uint32_t> large_;
-  std::vector<std::uint32_t> byRight_;   // farthest right edge first
-  std::vector<std::uint32_t> byBottom_;  // farthest bottom edge first
+  std::vector<std::uint32_t> byRight_;   // the farthest right edges, farthest first
+  std::vector<std::uint32_t> byBottom_;  // the same for bottom edges
   // Marks of the query running, so that a rectangle in several cells counts once.
   mutable std::vector<std::uint32_t> seen_;
   mutable std::uint32_t query_ = 0;

@@ -73,6 +73,14 @@ TEST(DiagramIndex, FarthestEdgesSkipWhatIsNotCounted) {
   EXPECT_DOUBLE_EQ(index.farthestBottom(0, [](std::uint32_t) { return false; }), 0);
   index.reset({});
   EXPECT_TRUE(index.intersecting(QRectF(0, 0, 10, 10)).empty());
+
+  // Skipping thousands of the farthest (a stack of built frames) still finds the next.
+  std::vector<QRectF> row;
+  for (int i = 0; i < 6000; ++i) row.emplace_back(i * 10.0, i * 20.0, 100, 50);
+  index.reset(row);
+  const auto notTheLast5000 = [](std::uint32_t i) { return i < 1000; };
+  EXPECT_DOUBLE_EQ(index.farthestRight(0, notTheLast5000), 999 * 10 + 100);
+  EXPECT_DOUBLE_EQ(index.farthestBottom(0, notTheLast5000), 999 * 20 + 50);
 }
 
 }  // namespace
