@@ -141,10 +141,6 @@ void GestureRecognizer::setSceneRecognizer(QGraphicsScene* scene, GestureRecogni
   recognizer->sceneToLocal_ = std::move(toLocal);
 }
 
-void GestureRecognizer::setLongPressDuration(std::chrono::milliseconds duration) {
-  longPressDuration_ = duration;
-}
-
 bool GestureRecognizer::has(Role role) const {
   switch (role) {
     case Role::tap: return static_cast<bool>(onTap);

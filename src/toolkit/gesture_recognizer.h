@@ -118,8 +118,6 @@ class GestureRecognizer {
   bool handle(QGraphicsSceneMouseEvent* event);
   bool handle(QMouseEvent* event, QWidget* receiver);
 
-  // For tests: the long-press duration (the default is kLongPressDuration).
-  void setLongPressDuration(std::chrono::milliseconds duration);
   // Long presses are timed on AnimationClock: a test that replaced the clock
   // fires the due ones with this.
   static void tickLongPresses();
@@ -132,6 +130,8 @@ class GestureRecognizer {
   static int claimCount();
 
  private:
+  friend struct GestureRecognizerTestAccess;
+
   enum class Phase { idle, primaryDown, secondaryDown, longPressed, dragging };
   enum class Role { tap, secondaryTap, longPress, drag };
   struct Member {

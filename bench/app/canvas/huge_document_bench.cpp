@@ -1,5 +1,5 @@
 // Documents far larger than the editor makes. 20 000 one-block diagrams, four
-// to a row: opening it (the state loaded, the frames built and the first frame
+// to a row: opening it (the text read, the frames built and the first frame
 // painted) and the pan and zoom frames over it; frames are built only near the
 // visible area, so both follow what the view shows, not the document.
 #include "bench_main.h"
@@ -17,6 +17,7 @@
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -32,7 +33,11 @@ double statusMiB(const char* field) {
     if (line.rfind(field, 0) == 0) return std::stod(line.substr(std::string(field).size() + 1)) / 1024;
   return 0;
 }
-void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// Freed memory goes back first, so that it neither lends to nor counts in the peak.
+void resetPeak() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 Platform platform() {
   Platform p;
@@ -60,26 +65,34 @@ struct Window {
   QImage frame{1000, 600, QImage::Format_ARGB32_Premultiplied};
 };
 
-// From the loaded state to the first painted frame, and the memory that takes.
+// From the file's text to the first painted frame, as opening it does, and the
+// memory that takes: the process's peak while the first one opens, in all and
+// above what it held before.
 void BM_OpenHugeDocument(benchmark::State& state) {
+  const QByteArray bytes = JsonService::encode(*bench::manyDiagrams(kDiagrams, 1));
+  QCoreApplication::processEvents();
   double peak = 0;
+  double above = 0;
   for (auto _ : state) {
+    const bool first = peak == 0;
     state.PauseTiming();
-    CanvasStatePtr document = bench::manyDiagrams(kDiagrams, 1);
-    QCoreApplication::processEvents();
     const double before = statusMiB("VmRSS:");
     resetPeak();
     state.ResumeTiming();
     {
-      Window window(std::move(document));
+      Window window(JsonService::decode(bytes));
       benchmark::DoNotOptimize(window.frame.constBits());
-      peak = statusMiB("VmHWM:") - before;
       state.PauseTiming();
+      if (first) {
+        peak = statusMiB("VmHWM:");
+        above = peak - before;
+      }
     }
     QCoreApplication::processEvents();
     state.ResumeTiming();
   }
-  state.counters["peak_MiB_above_document"] = peak;
+  state.counters["peak_RSS_MiB"] = peak;
+  state.counters["peak_MiB_above_text"] = above;
 }
 BENCHMARK(BM_OpenHugeDocument)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -93,17 +106,15 @@ Window& windowOnce() {
   return *shared;
 }
 
-// Panning down the rows 30 px a frame, past the area built before (as an edge
-// scroll may): new frames are built as they come near.
+// Panning down the rows 30 px a frame as a drag does (kept inside the
+// boundary), past the area built before: new frames are built as they come near.
 void BM_PanHugeDocument(benchmark::State& state) {
   Window& window = windowOnce();
-  double y = 0;
   double longest = 0;
   for (auto _ : state) {
     QElapsedTimer clock;
     clock.start();
-    y -= 30;
-    window.transformation.setMatrix(QTransform(1, 0, 0, 1, 0, y));
+    window.canvas->panBy(QPointF(0, -30));
     window.repaint();
     longest = std::max(longest, static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }
@@ -111,7 +122,7 @@ void BM_PanHugeDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_PanHugeDocument)->Unit(benchmark::kMillisecond)->Iterations(2000);
 
-// Zooming about the view's centre, out and in again.
+// Zooming about the view's centre, out and in again, as the wheel does.
 void BM_ZoomHugeDocument(benchmark::State& state) {
   Window& window = windowOnce();
   window.transformation.setMatrix(QTransform(1, 0, 0, 1, 0, -20000));
@@ -122,10 +133,7 @@ void BM_ZoomHugeDocument(benchmark::State& state) {
     QElapsedTimer clock;
     clock.start();
     if (++step % 10 == 0) factor = 1 / factor;
-    window.transformation.setMatrix(window.transformation.matrix() *
-                                    QTransform::fromTranslate(-500, -300) *
-                                    QTransform::fromScale(factor, factor) *
-                                    QTransform::fromTranslate(500, 300));
+    window.canvas->zoomAbout(QPointF(500, 300), factor);
     window.repaint();
     longest = std::max(longest, static_cast<double>(clock.nsecsElapsed()) / 1e6);
   }

@@ -18,10 +18,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 
 namespace korvi {
 
 namespace {
+
+constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+constexpr double kFarthestNone = -std::numeric_limits<double>::infinity();
 
 // Later frames lie on top; equal zIndex values keep their document order.
 std::vector<DiagramPtr> drawingOrder(const std::vector<DiagramPtr>& diagrams) {
@@ -109,36 +114,51 @@ KorviCanvasState::~KorviCanvasState() {
 void KorviCanvasState::takeDiagrams(const DiagramList& diagrams) {
   order_ = drawingOrder(*diagrams);
   std::unordered_map<const DiagramModel*, double> heights;
-  std::unordered_map<std::string, CaptureKeyPtr> keys;
+  std::unordered_map<std::string, Slot> keys;
+  std::vector<QRectF> rects;
   heights.reserve(order_.size());
   keys.reserve(order_.size());
-  for (const DiagramPtr& diagram : order_) {
+  rects.reserve(order_.size());
+  sameId_.assign(order_.size(), kNone);
+  std::vector<std::uint32_t> lastOfId(order_.size(), kNone);  // per id's first: its last so far
+  for (std::uint32_t i = 0; i < order_.size(); ++i) {
+    const DiagramPtr& diagram = order_[i];
     const auto height = estimatedHeights_.find(diagram.get());
-    heights[diagram.get()] = height != estimatedHeights_.end()
-                                 ? height->second
-                                 : LayoutService::estimateHeight(*diagram);
+    const double estimated = height != estimatedHeights_.end() ? height->second
+                                                                : LayoutService::estimateHeight(*diagram);
+    heights[diagram.get()] = estimated;
+    rects.emplace_back(diagram->position().x, diagram->position().y,
+                       diagram->width() + WidthHandle::kStripWidth, estimated);
     // Every diagram has its key, built or not, so that a capture reaches it.
-    CaptureKeyPtr& key = keys[diagram->id()];
+    const auto [slot, added] = keys.try_emplace(diagram->id());
+    if (!added) {
+      sameId_[lastOfId[slot->second.first]] = i;
+      lastOfId[slot->second.first] = i;
+      continue;
+    }
+    slot->second.first = i;
+    lastOfId[i] = i;
     if (const auto kept = keys_.find(diagram->id()); kept != keys_.end()) {
-      key = std::move(kept->second);
+      slot->second.key = std::move(kept->second.key);
       keys_.erase(kept);
     } else {
-      key = DiagramRenderRegistry::instance().registerDiagram(diagram->id());
-      key->setHolder([this, id = diagram->id()] { return holdFrame(id); });
+      slot->second.key = DiagramRenderRegistry::instance().registerDiagram(diagram->id());
+      slot->second.key->setHolder([this, id = diagram->id()] { return holdFrame(id); });
     }
   }
   dropKeys();  // those of diagrams that are gone
   keys_ = std::move(keys);
   // The old diagrams lived until here, so no new one shares an address with them.
   estimatedHeights_ = std::move(heights);
+  index_.reset(std::move(rects));
   diagrams_ = diagrams;
 }
 
 void KorviCanvasState::dropKeys() {
   DiagramRenderRegistry& registry = DiagramRenderRegistry::instance();
-  for (auto& [id, key] : keys_) {
-    key->setHolder({});
-    if (registry.get(id) == key && !key->item()) registry.unregisterDiagram(id);
+  for (auto& [id, slot] : keys_) {
+    slot.key->setHolder({});
+    if (registry.get(id) == slot.key && !slot.key->item()) registry.unregisterDiagram(id);
   }
   keys_.clear();
 }
@@ -149,17 +169,15 @@ QRectF KorviCanvasState::visibleArea() const {
       .normalized();
 }
 
-bool KorviCanvasState::wanted(const DiagramModel& diagram, const QRectF& area,
+bool KorviCanvasState::wanted(std::uint32_t index, const QRectF& area,
                               const std::map<std::string, std::vector<DiagramWidgetState*>>& built) const {
   // A built frame knows its size; the others are estimated from their blocks.
-  double width = diagram.width() + WidthHandle::kStripWidth;
-  double height = estimatedHeights_.at(&diagram);
-  if (const auto frame = built.find(diagram.id()); frame != built.end() && !frame->second.empty()) {
-    width = std::max(width, frame->second.front()->size().width());
-    height = std::max(height, frame->second.front()->size().height());
+  QRectF rect = index_.rect(index);
+  if (const auto frame = built.find(order_[index]->id()); frame != built.end() && !frame->second.empty()) {
+    rect.setWidth(std::max(rect.width(), frame->second.front()->size().width()));
+    rect.setHeight(std::max(rect.height(), frame->second.front()->size().height()));
   }
-  const Point at = diagram.position();
-  return area.intersects(QRectF(at.x, at.y, width, height));
+  return area.intersects(rect);
 }
 
 void KorviCanvasState::rebuild() {
@@ -184,20 +202,33 @@ void KorviCanvasState::rebuild() {
            (ui.isEditingElement() && ui.focusedDiagramId() == id);
   };
 
+  // Those that may be built: the diagrams whose estimate lies in the area, the
+  // frames built before (they may have grown past their estimate) and the kept.
+  std::vector<std::uint32_t> candidates = index_.intersecting(buildArea_);
+  const auto addId = [&](const std::string& id) {
+    const auto slot = keys_.find(id);
+    if (slot == keys_.end()) return;
+    for (std::uint32_t i = slot->second.first; i != kNone; i = sameId_[i]) candidates.push_back(i);
+  };
+  for (const auto& [id, list] : previous) addId(id);
+  for (const auto& [id, count] : held_) addId(id);
+  if (!grabbed.empty()) addId(grabbed);
+  if (ui.isEditingElement() && ui.focusedDiagramId()) addId(*ui.focusedDiagramId());
+  std::sort(candidates.begin(), candidates.end(), std::greater<>());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
   // The topmost diagrams in the area first.
-  std::vector<bool> build(order_.size(), false);
-  int count = 0;
-  for (std::size_t i = order_.size(); i-- > 0;) {
-    const DiagramModel& diagram = *order_[i];
-    if (kept(diagram.id()) || (count < kMaxFrames && wanted(diagram, buildArea_, previous))) {
-      build[i] = true;
-      ++count;
-    }
+  std::vector<std::uint32_t> build;
+  for (std::uint32_t i : candidates) {
+    const int count = static_cast<int>(build.size());
+    if (kept(order_[i]->id()) || (count < kMaxFrames && wanted(i, buildArea_, previous))) build.push_back(i);
   }
 
   UnboundedStack* stack = box_->stack();
-  for (std::size_t i = 0; i < order_.size(); ++i) {
-    if (!build[i]) continue;
+  built_.assign(order_.size(), 0);
+  for (auto at = build.rbegin(); at != build.rend(); ++at) {
+    const std::uint32_t i = *at;
+    built_[i] = 1;
     const DiagramPtr& diagram = order_[i];
     const DiagramWidget config{diagram, config_.transformation};
     DiagramWidgetState* frame = nullptr;
@@ -219,6 +250,11 @@ void KorviCanvasState::rebuild() {
       stack->markNeedsLayout();
     }
   }
+
+  // The diagrams without a frame count with their estimate in the boundary;
+  // the farthest such edges hold until the next build.
+  const auto unbuilt = [this](std::uint32_t i) { return !built_[i]; };
+  unbuiltExtent_ = QPointF(index_.farthestRight(kFarthestNone, unbuilt), index_.farthestBottom(kFarthestNone, unbuilt));
 }
 
 CaptureKey::Hold KorviCanvasState::holdFrame(const std::string& diagramId) {
@@ -271,28 +307,18 @@ std::vector<DiagramWidgetState*> KorviCanvasState::framesInDrawingOrder() const 
 // --- pan and zoom ---------------------------------------------------------------
 
 QRectF KorviCanvasState::boundary() const {
-  const double w = viewport()->width();
-  const double h = viewport()->height();
-  double right = w;
-  double bottom = h;
   // Every diagram stays reachable, built or not: a tall or far one grows the area.
-  for (const DiagramPtr& diagram : order_) {
-    double x = diagram->position().x;
-    double y = diagram->position().y;
-    double width = diagram->width() + WidthHandle::kStripWidth;
-    double height = estimatedHeights_.at(diagram.get());
-    if (const auto built = frames_.find(diagram->id()); built != frames_.end()) {
-      for (const DiagramWidgetState* frame : built->second) {
-        const QSizeF laidOut = frame->size();
-        x = frame->pos().x();
-        y = frame->pos().y();
-        width = std::max(laidOut.width(), frame->diagram().width() + WidthHandle::kStripWidth);
-        // A frame not laid out yet counts with its estimated height.
-        height = laidOut.isEmpty() ? LayoutService::estimateHeight(frame->diagram()) : laidOut.height();
-      }
+  double right = std::max<double>(viewport()->width(), unbuiltExtent_.x());
+  double bottom = std::max<double>(viewport()->height(), unbuiltExtent_.y());
+  for (const auto& [id, list] : frames_) {
+    for (const DiagramWidgetState* frame : list) {
+      const QSizeF laidOut = frame->size();
+      const double width = std::max(laidOut.width(), frame->diagram().width() + WidthHandle::kStripWidth);
+      // A frame not laid out yet counts with its estimated height.
+      const double height = laidOut.isEmpty() ? LayoutService::estimateHeight(frame->diagram()) : laidOut.height();
+      right = std::max(right, frame->pos().x() + width);
+      bottom = std::max(bottom, frame->pos().y() + height);
     }
-    right = std::max(right, x + width);
-    bottom = std::max(bottom, y + height);
   }
   return QRectF(0, 0, right + kBoundaryMargin, bottom + kBoundaryMargin);
 }

@@ -11,6 +11,7 @@
 #include "toolkit/gesture_recognizer.h"
 #include "widgets/canvas/canvas_box.h"
 #include "widgets/canvas/canvas_context_menu.h"
+#include "widgets/canvas/diagram_index.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -61,7 +62,6 @@ class KorviCanvasState : public QGraphicsView {
   void startEdgeScroll();
   void stopEdgeScroll();
   void tick();
-  bool isEdgeScrolling() const { return edgeScrollTimer_ != nullptr; }
   QPointF lastPointerPosition() const { return lastPointerPosition_; }
 
   // The palette's in-app drag holds the mouse grab, so it reports its pointer
@@ -95,13 +95,13 @@ class KorviCanvasState : public QGraphicsView {
   QRectF buildArea() const { return buildArea_; }
   // Frames from the bottom of the drawing order to the top.
   std::vector<DiagramWidgetState*> framesInDrawingOrder() const;
-  CanvasBox* canvasBox() const { return box_; }
   // Runs the scene's pending builds and layout passes now (capture, tests).
   void flush();
 
   // The area the gestures keep the view inside, in canvas units: from (0, 0) to
   // the view's size plus the margin, grown to every diagram's frame plus the
-  // margin. Read anew on each gesture, so it follows the document and the view.
+  // margin. Follows the document and the view; what diagrams add is kept from
+  // one build to the next, so a gesture walks the built frames only.
   QRectF boundary() const;
   // The effective smallest zoom scale: the boundary fills the view.
   double minimumScale() const;
@@ -121,13 +121,15 @@ class KorviCanvasState : public QGraphicsView {
   bool viewportEvent(QEvent* event) override;  // trackpad pinch zooms
 
  private:
+  friend struct KorviCanvasTestAccess;
+
   // Frames for the canvas holder's current document.
   void rebuild();
   // The drawing order and the registry's keys for a new diagram list.
   void takeDiagrams(const DiagramList& diagrams);
   void dropKeys();
   QRectF visibleArea() const;
-  bool wanted(const DiagramModel& diagram, const QRectF& area,
+  bool wanted(std::uint32_t index, const QRectF& area,
               const std::map<std::string, std::vector<DiagramWidgetState*>>& built) const;
   void keepSelection(const CanvasStatePtr& state);
   void selectFirstIfNoneSelected();
@@ -146,7 +148,17 @@ class KorviCanvasState : public QGraphicsView {
   DiagramList diagrams_;                // the list the fields below were made for
   std::vector<DiagramPtr> order_;       // its drawing order
   std::unordered_map<const DiagramModel*, double> estimatedHeights_;
-  std::unordered_map<std::string, CaptureKeyPtr> keys_;
+  // Per id its registry key and the first diagram with it in the drawing
+  // order; sameId_ links each diagram to the next with its id.
+  struct Slot {
+    CaptureKeyPtr key;
+    std::uint32_t first = 0;
+  };
+  std::unordered_map<std::string, Slot> keys_;
+  std::vector<std::uint32_t> sameId_;
+  DiagramIndex index_;        // the estimated rectangles, in drawing order
+  std::vector<char> built_;   // per diagram in drawing order: has a frame
+  QPointF unbuiltExtent_;     // the farthest right and bottom edge of those without one
   std::unordered_map<std::string, int> held_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
   QRectF buildArea_;

@@ -117,8 +117,6 @@ class DiagramWidgetState : public LayoutItem {
   void onResizeStart(const PointerDetails& at);
   void onResizeUpdate(const DragDetails& drag);
 
-  bool isSelected() const { return selected_; }
-  bool isEditingHere() const { return editingHere_; }
   double borderWidth() const;
 
   DiagramBody* body() const { return body_; }
@@ -127,8 +125,6 @@ class DiagramWidgetState : public LayoutItem {
   ElementListWidget* elementList() const { return elementList_; }
   const CaptureKeyPtr& repaintKey() const { return repaintKey_; }
   ProviderScope& scope() const { return scope_; }
-
-  // Layout passes this frame has run, for checking that pan and zoom lay nothing out.
 
  protected:
   QSizeF performLayout(const BoxConstraints& constraints) override;

@@ -2,6 +2,7 @@
 // empty canvas, drawing order and selection upkeep.
 #include "build_phase_test_access.h"
 #include "canvas_fixture.h"
+#include "canvas_test_access.h"
 
 #include "toolkit/animation.h"
 #include "toolkit/build_phase.h"
@@ -495,14 +496,14 @@ TEST_F(EdgeScrollTest, EachTickMovesInProportionToTheDepthInTheBand) {
 
 TEST_F(EdgeScrollTest, TimerRunsFromTheFirstPaletteMoveToTheRelease) {
   moveTo(QPointF(40, 300), Qt::NoButton);
-  EXPECT_FALSE(canvas->isEdgeScrolling());  // no palette drag: nothing
+  EXPECT_FALSE(KorviCanvasTestAccess::isEdgeScrolling(*canvas));  // no palette drag: nothing
   ui().startSidebarDrag();
   canvas->onPaletteDragMove(QPointF(40, 300));
-  EXPECT_TRUE(canvas->isEdgeScrolling());
+  EXPECT_TRUE(KorviCanvasTestAccess::isEdgeScrolling(*canvas));
   const double before = transformation.translationX();
   EXPECT_TRUE(QTest::qWaitFor([&] { return transformation.translationX() > before; }));
   canvas->onPaletteDragRelease();
-  EXPECT_FALSE(canvas->isEdgeScrolling());
+  EXPECT_FALSE(KorviCanvasTestAccess::isEdgeScrolling(*canvas));
   EXPECT_FALSE(ui().state()->isDraggingFromSidebar());
 }
 

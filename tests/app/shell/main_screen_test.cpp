@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/korvi_app.h"
+#include "canvas_test_access.h"
 #include "shell_fixture.h"
 #include "toolkit/layout_item.h"
 #include "widgets/canvas/korvi_canvas.h"
@@ -128,15 +129,15 @@ TEST_F(MainScreenLayout, PaletteDragDrivesTheCanvasEdgeScrollUntilReleasedAnywhe
   // Over the palette the canvas hears nothing.
   testing::sendMouse(tile, QEvent::MouseMove, at(QPoint(100, 300)));
   ASSERT_TRUE(scope->read(uiStateProvider).state()->isDraggingFromSidebar());
-  EXPECT_FALSE(canvas->isEdgeScrolling());
+  EXPECT_FALSE(KorviCanvasTestAccess::isEdgeScrolling(*canvas));
   // 10 px inside the canvas's left edge: deep in the band.
   testing::sendMouse(tile, QEvent::MouseMove, at(QPoint(210, 300)));
-  EXPECT_TRUE(canvas->isEdgeScrolling());
+  EXPECT_TRUE(KorviCanvasTestAccess::isEdgeScrolling(*canvas));
   EXPECT_EQ(canvas->lastPointerPosition(), QPointF(10, 244));
   ASSERT_TRUE(QTest::qWaitFor([&] { return screen->transformation().translationX() > 0; }));
   // Released back over the palette: the scrolling stops and the drag is over.
   testing::sendMouse(tile, QEvent::MouseButtonRelease, at(QPoint(100, 300)));
-  EXPECT_FALSE(canvas->isEdgeScrolling());
+  EXPECT_FALSE(KorviCanvasTestAccess::isEdgeScrolling(*canvas));
   EXPECT_FALSE(scope->read(uiStateProvider).state()->isDraggingFromSidebar());
   EXPECT_EQ(testing::blockCount(*scope), 0);
 }
@@ -196,7 +197,7 @@ TEST_F(MainScreenDrop, ZoneUnderThePointerIsHoveredAndTakesTheDropAsTheTileKind)
   EXPECT_EQ(block->type(), KorviElementType::loopWhile);
   EXPECT_EQ(block->text(), "Wiederhole solange ...");
   EXPECT_FALSE(dragging());
-  EXPECT_FALSE(canvas()->isEdgeScrolling());
+  EXPECT_FALSE(KorviCanvasTestAccess::isEdgeScrolling(*canvas()));
 }
 
 // Lists rebuild while a drag runs: the router forgets a hovered zone that goes (a
@@ -220,7 +221,7 @@ TEST_F(MainScreenDrop, SwitchingThePaletteFormDuringADragEndsIt) {
   moveTo(QPoint(400, 300));
   showAt(500, 500);
   EXPECT_FALSE(dragging());
-  EXPECT_FALSE(canvas()->isEdgeScrolling());
+  EXPECT_FALSE(KorviCanvasTestAccess::isEdgeScrolling(*canvas()));
   EXPECT_EQ(screen->findChild<SidebarDragFeedback*>(), nullptr);
   EXPECT_EQ(testing::blockCount(*scope), 0);
 }

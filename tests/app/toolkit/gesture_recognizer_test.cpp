@@ -16,6 +16,14 @@
 #include <vector>
 
 namespace korvi {
+
+// A long press shorter than the real one, so that a test on the real clock waits little.
+struct GestureRecognizerTestAccess {
+  static void setLongPressDuration(GestureRecognizer& recognizer, std::chrono::milliseconds duration) {
+    recognizer.longPressDuration_ = duration;
+  }
+};
+
 namespace {
 
 // Records every callback as a short word.
@@ -118,7 +126,7 @@ TEST(GestureRecognizer, LongPressAfterHalfASecondWhileHeld) {
   // Moving away or releasing early cancels it.
   AnimationClock::setForTesting([&] { return now; });
   Recorder moved;
-  moved.g.setLongPressDuration(std::chrono::milliseconds(20));
+  GestureRecognizerTestAccess::setLongPressDuration(moved.g, std::chrono::milliseconds(20));
   moved.g.press(Qt::LeftButton, at(0, 0));
   moved.g.move(at(50, 0));
   now += 60;
@@ -126,7 +134,7 @@ TEST(GestureRecognizer, LongPressAfterHalfASecondWhileHeld) {
   moved.g.release(Qt::LeftButton, at(50, 0));
   EXPECT_EQ(moved.log, (std::vector<std::string>{"start", "update", "end"}));
   Recorder early;
-  early.g.setLongPressDuration(std::chrono::milliseconds(20));
+  GestureRecognizerTestAccess::setLongPressDuration(early.g, std::chrono::milliseconds(20));
   early.g.press(Qt::LeftButton, at(0, 0));
   early.g.release(Qt::LeftButton, at(0, 0));
   now += 60;
@@ -135,7 +143,7 @@ TEST(GestureRecognizer, LongPressAfterHalfASecondWhileHeld) {
   AnimationClock::setForTesting({});
   // On the real clock the timer fires by itself.
   Recorder held;
-  held.g.setLongPressDuration(std::chrono::milliseconds(20));
+  GestureRecognizerTestAccess::setLongPressDuration(held.g, std::chrono::milliseconds(20));
   held.g.press(Qt::LeftButton, at(0, 0));
   EXPECT_TRUE(QTest::qWaitFor([&] { return !held.log.empty(); }));
   EXPECT_EQ(held.log, std::vector<std::string>{"long"});
