@@ -18,6 +18,7 @@ namespace korvi {
 namespace {
 
 constexpr int kBandBytes = 1 << 21;  // raw bytes per band, roughly
+constexpr uchar kFilterNone = 0;
 constexpr uchar kFilterUp = 2;
 
 int channelsOf(PngPixels pixels) { return pixels == PngPixels::asCaptured ? 4 : 3; }
@@ -31,6 +32,24 @@ QImage rowsOf(const QImage& image, int first, int count) {
 // The band's rows as the PNG stores them, before filtering.
 QImage converted(const QImage& rows, PngPixels pixels) {
   if (pixels == PngPixels::asCaptured) return rows.convertToFormat(QImage::Format_RGBA8888);
+  if (rows.format() == QImage::Format_ARGB32_Premultiplied) {
+    // Over opaque white, a premultiplied channel c of alpha a becomes
+    // c + (255 - a): what Qt's source-over blend gives, in one pass.
+    QImage white(rows.size(), QImage::Format_RGB888);
+    if (white.isNull()) throw std::runtime_error("cannot allocate the image");
+    for (int y = 0; y < rows.height(); ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+      uchar* out = white.scanLine(y);
+      for (int x = 0; x < rows.width(); ++x) {
+        const QRgb p = in[x];
+        const int rest = 255 - qAlpha(p);
+        *out++ = static_cast<uchar>(qRed(p) + rest);
+        *out++ = static_cast<uchar>(qGreen(p) + rest);
+        *out++ = static_cast<uchar>(qBlue(p) + rest);
+      }
+    }
+    return white;
+  }
   QImage white(rows.size(), QImage::Format_RGB32);
   white.fill(Qt::white);
   QPainter painter(&white);
@@ -67,21 +86,26 @@ struct Band {
   std::vector<Encoded> outputs;  // one per output
 };
 
-// Filters and deflates one band of rows (`rows` holds one row more above the
-// band unless it is the first: the Up filter subtracts the row before).
-Encoded encodeRows(const QImage& rows, bool hasRowAbove, bool last, PngPixels pixels) {
+// Filters and deflates one band of rows. Its first row is stored as it is, the
+// others as the difference to the row above (the Up filter), so a band needs
+// no row of another.
+Encoded encodeRows(const QImage& rows, bool last, PngPixels pixels) {
   const QImage stored = converted(rows, pixels);
   const int channels = channelsOf(pixels);
   const qsizetype rowBytes = static_cast<qsizetype>(stored.width()) * channels;
-  const int count = stored.height() - (hasRowAbove ? 1 : 0);
-  const std::vector<uchar> zeros(hasRowAbove ? 0 : static_cast<std::size_t>(rowBytes), 0);
+  const int count = stored.height();
 
   QByteArray filtered(count * (rowBytes + 1), Qt::Uninitialized);
   auto* out = reinterpret_cast<uchar*>(filtered.data());
-  for (int r = 0; r < count; ++r) {
-    const int y = r + (hasRowAbove ? 1 : 0);
+  for (int y = 0; y < count; ++y) {
     const uchar* row = stored.constScanLine(y);
-    const uchar* above = y > 0 ? stored.constScanLine(y - 1) : zeros.data();
+    if (y == 0) {
+      *out++ = kFilterNone;
+      std::memcpy(out, row, static_cast<std::size_t>(rowBytes));
+      out += rowBytes;
+      continue;
+    }
+    const uchar* above = stored.constScanLine(y - 1);
     *out++ = kFilterUp;
     for (qsizetype i = 0; i < rowBytes; ++i) *out++ = static_cast<uchar>(row[i] - above[i]);
   }
@@ -173,28 +197,31 @@ void runBands(int count, const std::function<void(int)>& band) {
   if (failed) throw std::runtime_error(error);
 }
 
+int pngBandRows(int width) { return std::max(1, kBandBytes / std::max(1, width * 4)); }
+
 std::vector<QByteArray> encodePngs(const PngSource& source, const std::vector<PngPixels>& outputs) {
   const int width = source.size.width();
   const int height = source.size.height();
   if (width <= 0 || height <= 0) throw std::runtime_error("the picture is empty");
-  const int rowBytes = width * 4;
-  const int rowsPerBand = std::max(1, kBandBytes / std::max(1, rowBytes));
+  std::vector<int> starts = source.bands;
+  if (starts.empty())
+    for (int first = 0; first < height; first += pngBandRows(width)) starts.push_back(first);
   std::vector<Band> bands;
-  for (int first = 0; first < height; first += rowsPerBand) {
+  for (std::size_t i = 0; i < starts.size(); ++i) {
     Band band;
-    band.first = first;
-    band.rows = std::min(rowsPerBand, height - first);
-    band.last = first + band.rows == height;
+    band.first = starts[i];
+    band.rows = (i + 1 < starts.size() ? starts[i + 1] : height) - band.first;
+    band.last = i + 1 == starts.size();
+    if (band.rows <= 0 || band.first < 0) throw std::runtime_error("the bands do not fit the picture");
     bands.push_back(std::move(band));
   }
   runBands(static_cast<int>(bands.size()), [&](int i) {
     Band& band = bands[static_cast<std::size_t>(i)];
-    const int from = band.first > 0 ? band.first - 1 : 0;
-    const QImage rows = source.rows(from, band.first + band.rows - from);
-    if (rows.isNull() || rows.depth() != 32 || rows.width() != width)
+    const QImage rows = source.rows(band.first, band.rows);
+    if (rows.isNull() || rows.depth() != 32 || rows.width() != width || rows.height() != band.rows)
       throw std::runtime_error("cannot draw the picture");
     std::vector<Encoded> encoded;
-    for (PngPixels pixels : outputs) encoded.push_back(encodeRows(rows, band.first > 0, band.last, pixels));
+    for (PngPixels pixels : outputs) encoded.push_back(encodeRows(rows, band.last, pixels));
     band.outputs = std::move(encoded);
   });
   std::vector<QByteArray> results;

@@ -27,11 +27,16 @@ enum class PngPixels {
 };
 
 // Rows of a picture, asked for band by band and possibly on several threads at
-// once: rows [first, first + count) as a 32-bit image Qt paints into.
+// once: rows [first, first + count) as a 32-bit image Qt paints into. The
+// bands start at `bands` (0 first) when it is given, else every few rows.
 struct PngSource {
   QSize size;
   std::function<QImage(int first, int count)> rows;
+  std::vector<int> bands = {};
 };
+
+// Rows per band for a picture `width` pixels wide: some 2 MiB of pixels.
+int pngBandRows(int width);
 
 // Encodes the picture once for each of `outputs`, its bands on several threads
 // (one core is left to the UI thread). Throws std::runtime_error with the

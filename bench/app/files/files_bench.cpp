@@ -95,8 +95,10 @@ class Dialogs : public FileDialogs {
   }
 };
 
+// Sleeps between events, as the application's event loop does: a busy wait
+// would take a core from the export's threads.
 void waitUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Peak resident memory since the last reset, in MiB (Linux).
