@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -102,21 +102,6 @@ RecordingPtr recordFrame(const std::string& id, double pixelRatio) {
 
 namespace {
 
-// Rows of the picture on transparent pixels. Zeroed memory is transparent
-// already, and the system hands it out without touching every page first.
-QImage transparentRows(int width, int rows) {
-  const qsizetype bytesPerLine = qsizetype(width) * 4;
-  void* pixels = std::calloc(static_cast<std::size_t>(rows), static_cast<std::size_t>(bytesPerLine));
-  if (!pixels) throw std::runtime_error("cannot allocate the image");
-  QImage image(static_cast<uchar*>(pixels), width, rows, bytesPerLine,
-               QImage::Format_ARGB32_Premultiplied, [](void* data) { std::free(data); }, pixels);
-  if (image.isNull()) {
-    std::free(pixels);
-    throw std::runtime_error("cannot allocate the image");
-  }
-  return image;
-}
-
 void drawRows(const FrameRecording& recording, QImage& rows, int first) {
   QPainter painter(&rows);
   recording.list.paintRows(&painter, first);
@@ -132,16 +117,21 @@ std::vector<int> bandStarts(const FrameRecording& recording) {
 
 QImage rasterise(const FrameRecording& recording) {
   const QSize size = recording.pixels;
-  QImage image = transparentRows(size.width(), size.height());
+  // Qt's own memory, so that the image can be converted in place; each band
+  // clears its rows.
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) throw std::runtime_error("cannot allocate the image");
   // Bands on several threads, each cut where its own replay gives the pixels
   // of one pass over the whole picture.
   const std::vector<int> starts = bandStarts(recording);
   uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
   runBands(static_cast<int>(starts.size()), [&](int i) {
     const int first = starts[static_cast<std::size_t>(i)];
     const int end = std::size_t(i) + 1 < starts.size() ? starts[std::size_t(i) + 1] : size.height();
-    QImage rows(bits + qsizetype(first) * image.bytesPerLine(), size.width(), end - first,
-                image.bytesPerLine(), image.format());
+    uchar* from = bits + qsizetype(first) * stride;
+    std::memset(from, 0, static_cast<std::size_t>(stride * (end - first)));
+    QImage rows(from, size.width(), end - first, stride, image.format());
     drawRows(recording, rows, first);
   });
   return image;
@@ -165,7 +155,12 @@ CaptureOutputs encodeRecording(const FrameRecording& recording, bool captured, b
   // never held.
   const PngSource source{recording.pixels,
                          [&recording](int first, int count) {
-                           QImage rows = transparentRows(recording.pixels.width(), count);
+                           const int width = recording.pixels.width();
+                           const std::size_t bytes = std::size_t(width) * 4 * std::size_t(count);
+                           uchar* pixels = bandBuffer(0, bytes);
+                           std::memset(pixels, 0, bytes);  // transparent
+                           QImage rows(pixels, width, count, qsizetype(width) * 4,
+                                       QImage::Format_ARGB32_Premultiplied);
                            drawRows(recording, rows, first);
                            return rows;
                          },

@@ -48,7 +48,11 @@ void writePdf(std::shared_ptr<PdfJob> job) {
         const auto picture = [&](const std::string& id) {
           const RecordingPtr recording = std::exchange(job->recordings.at(id), nullptr);
           try {
-            return rasterise(*recording);
+            // The writer wants straight alpha; converted in place, the
+            // picture is held once.
+            QImage image = rasterise(*recording);
+            image.convertTo(QImage::Format_ARGB32);
+            return image;
           } catch (const std::exception& error) {
             reportCaptureError(QString::fromUtf8(error.what()));
             for (const auto& diagram : job->diagrams)

@@ -29,18 +29,37 @@ QImage rowsOf(const QImage& image, int first, int count) {
                 static_cast<qsizetype>(image.bytesPerLine()), image.format());
 }
 
-// The band's rows as the PNG stores them, before filtering.
-QImage converted(const QImage& rows, PngPixels pixels) {
-  if (pixels == PngPixels::asCaptured) return rows.convertToFormat(QImage::Format_RGBA8888);
-  if (rows.format() == QImage::Format_ARGB32_Premultiplied) {
+// Buffers a thread reuses from band to band: fresh pages cost a fault each.
+struct BandBuffers {
+  std::vector<uchar> buffers[4];
+};
+thread_local BandBuffers bandBuffers;
+
+enum Slot { kPixelsSlot, kWhiteSlot, kFilteredSlot, kDeflatedSlot };
+
+// The band's rows as the PNG stores them, before filtering: `image` keeps
+// them when Qt converts them.
+struct StoredRows {
+  QImage image;
+  const uchar* data = nullptr;
+  qsizetype stride = 0;
+  const uchar* row(int y) const { return data + y * stride; }
+};
+
+StoredRows converted(const QImage& rows, PngPixels pixels) {
+  StoredRows stored;
+  if (pixels == PngPixels::asCaptured) {
+    stored.image = rows.convertToFormat(QImage::Format_RGBA8888);
+  } else if (rows.format() == QImage::Format_ARGB32_Premultiplied) {
     // Over opaque white, a premultiplied channel c of alpha a becomes
     // c + (255 - a): what Qt's source-over blend gives, in one pass.
-    QImage white(rows.size(), QImage::Format_RGB888);
-    if (white.isNull()) throw std::runtime_error("cannot allocate the image");
-    for (int y = 0; y < rows.height(); ++y) {
+    const int width = rows.width(), height = rows.height();
+    stored.stride = qsizetype(width) * 3;
+    uchar* out = bandBuffer(kWhiteSlot, static_cast<std::size_t>(stored.stride) * height);
+    stored.data = out;
+    for (int y = 0; y < height; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
-      uchar* out = white.scanLine(y);
-      for (int x = 0; x < rows.width(); ++x) {
+      for (int x = 0; x < width; ++x) {
         const QRgb p = in[x];
         const int rest = 255 - qAlpha(p);
         *out++ = static_cast<uchar>(qRed(p) + rest);
@@ -48,14 +67,19 @@ QImage converted(const QImage& rows, PngPixels pixels) {
         *out++ = static_cast<uchar>(qBlue(p) + rest);
       }
     }
-    return white;
+    return stored;
+  } else {
+    QImage white(rows.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter painter(&white);
+    painter.drawImage(0, 0, rows);
+    painter.end();
+    stored.image = white.convertToFormat(QImage::Format_RGB888);
   }
-  QImage white(rows.size(), QImage::Format_RGB32);
-  white.fill(Qt::white);
-  QPainter painter(&white);
-  painter.drawImage(0, 0, rows);
-  painter.end();
-  return white.convertToFormat(QImage::Format_RGB888);
+  if (stored.image.isNull()) throw std::runtime_error("cannot allocate the image");
+  stored.data = stored.image.constBits();
+  stored.stride = stored.image.bytesPerLine();
+  return stored;
 }
 
 void appendBigEndian(QByteArray& out, quint32 value) {
@@ -71,6 +95,21 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
   uLong crc = crc32(0, reinterpret_cast<const Bytef*>(type), 4);
   crc = crc32_z(crc, reinterpret_cast<const Bytef*>(data.constData()), static_cast<z_size_t>(data.size()));
   appendBigEndian(out, static_cast<quint32>(crc));
+}
+
+// out = row − above, byte by byte, eight bytes at a time.
+void subtractRow(uchar* out, const uchar* row, const uchar* above, qsizetype count) {
+  constexpr quint64 high = 0x8080808080808080ull;
+  qsizetype i = 0;
+  for (; i + 8 <= count; i += 8) {
+    quint64 a, b;
+    std::memcpy(&a, row + i, 8);
+    std::memcpy(&b, above + i, 8);
+    // Each byte's top bit is set aside, so no borrow crosses into the next byte.
+    const quint64 difference = ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+    std::memcpy(out + i, &difference, 8);
+  }
+  for (; i < count; ++i) out[i] = static_cast<uchar>(row[i] - above[i]);
 }
 
 struct Encoded {
@@ -90,47 +129,47 @@ struct Band {
 // others as the difference to the row above (the Up filter), so a band needs
 // no row of another.
 Encoded encodeRows(const QImage& rows, bool last, PngPixels pixels) {
-  const QImage stored = converted(rows, pixels);
+  const StoredRows stored = converted(rows, pixels);
   const int channels = channelsOf(pixels);
-  const qsizetype rowBytes = static_cast<qsizetype>(stored.width()) * channels;
-  const int count = stored.height();
+  const qsizetype rowBytes = static_cast<qsizetype>(rows.width()) * channels;
+  const int count = rows.height();
 
-  QByteArray filtered(count * (rowBytes + 1), Qt::Uninitialized);
-  auto* out = reinterpret_cast<uchar*>(filtered.data());
+  const qsizetype filteredSize = count * (rowBytes + 1);
+  uchar* const filtered = bandBuffer(kFilteredSlot, static_cast<std::size_t>(filteredSize));
+  uchar* out = filtered;
   for (int y = 0; y < count; ++y) {
-    const uchar* row = stored.constScanLine(y);
+    const uchar* row = stored.row(y);
     if (y == 0) {
       *out++ = kFilterNone;
       std::memcpy(out, row, static_cast<std::size_t>(rowBytes));
       out += rowBytes;
       continue;
     }
-    const uchar* above = stored.constScanLine(y - 1);
     *out++ = kFilterUp;
-    for (qsizetype i = 0; i < rowBytes; ++i) *out++ = static_cast<uchar>(row[i] - above[i]);
+    subtractRow(out, row, stored.row(y - 1), rowBytes);
+    out += rowBytes;
   }
   Encoded encoded;
-  encoded.rawSize = filtered.size();
-  encoded.adler = adler32_z(1, reinterpret_cast<const Bytef*>(filtered.constData()),
-                            static_cast<z_size_t>(filtered.size()));
+  encoded.rawSize = filteredSize;
+  encoded.adler = adler32_z(1, filtered, static_cast<z_size_t>(filteredSize));
 
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
     throw std::runtime_error("cannot start the PNG compressor");
-  QByteArray data(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16),
-                  Qt::Uninitialized);
-  stream.next_in = reinterpret_cast<Bytef*>(filtered.data());
-  stream.avail_in = static_cast<uInt>(filtered.size());
-  stream.next_out = reinterpret_cast<Bytef*>(data.data());
-  stream.avail_out = static_cast<uInt>(data.size());
+  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(filteredSize)) + 16;
+  uchar* const deflated = bandBuffer(kDeflatedSlot, bound);
+  stream.next_in = filtered;
+  stream.avail_in = static_cast<uInt>(filteredSize);
+  stream.next_out = deflated;
+  stream.avail_out = static_cast<uInt>(bound);
   // Every band but the last ends on a byte boundary without closing the stream.
   const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
   const bool done = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
-  data.truncate(static_cast<qsizetype>(stream.total_out));
+  const auto written = static_cast<qsizetype>(stream.total_out);
   deflateEnd(&stream);
   if (!done) throw std::runtime_error("the PNG compressor failed");
-  filtered = QByteArray();
-  appendChunk(encoded.chunk, "IDAT", data);
+  appendChunk(encoded.chunk, "IDAT",
+              QByteArray::fromRawData(reinterpret_cast<const char*>(deflated), written));
   return encoded;
 }
 
@@ -162,6 +201,17 @@ QByteArray assemble(QSize size, PngPixels pixels, const std::vector<Band>& bands
 
 }  // namespace
 
+uchar* bandBuffer(int slot, std::size_t bytes) {
+  std::vector<uchar>& buffer = bandBuffers.buffers[static_cast<std::size_t>(slot)];
+  if (buffer.size() < bytes) {
+    buffer = {};
+    buffer.resize(bytes);
+  }
+  return buffer.data();
+}
+
+void releaseBandBuffers() { bandBuffers = {}; }
+
 void runBands(int count, const std::function<void(int)>& band) {
   std::atomic<int> next{0};
   std::atomic<bool> failed{false};
@@ -179,6 +229,7 @@ void runBands(int count, const std::function<void(int)>& band) {
         if (!failed.exchange(true)) error = "unknown error";
       }
     }
+    releaseBandBuffers();
   };
   // One core is left to the UI thread; a thread that cannot be started leaves
   // its share to the others.

@@ -46,6 +46,12 @@ std::vector<QByteArray> encodePngs(const PngSource& source, const std::vector<Pn
 // The whole image, for one output; empty when it cannot be encoded.
 QByteArray encodePng(const QImage& image, PngPixels pixels = PngPixels::asCaptured);
 
+// A buffer of at least `bytes` that the calling thread keeps for the next band
+// (its pages are faulted in once, not for every band); `slot` 0 is free for
+// the caller's pixels. runBands gives a thread's buffers back when it is done.
+uchar* bandBuffer(int slot, std::size_t bytes);
+void releaseBandBuffers();
+
 // Runs `band(i)` for i in [0, count) on several threads, the calling one too,
 // and returns when all are done. The first failure (its text) is rethrown as a
 // std::runtime_error once every thread has stopped; bands not yet started are
