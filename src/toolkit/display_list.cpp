@@ -353,6 +353,21 @@ class RecordingEngine : public QPaintEngine {
   std::vector<DisplayList::Op> ops_;
 };
 
+// A painter restores its clip as a new chain of the same steps; setting a clip
+// again costs a pass over the device's area.
+bool sameClip(const std::shared_ptr<const ClipChain>& a, const std::shared_ptr<const ClipChain>& b) {
+  if (a == b) return true;
+  if (!a || !b || a->size() != b->size()) return false;
+  for (std::size_t i = 0; i < a->size(); ++i) {
+    const ClipStep& x = (*a)[i];
+    const ClipStep& y = (*b)[i];
+    if (x.operation != y.operation || x.isPath != y.isPath || x.hints != y.hints ||
+        x.transform != y.transform || (x.isPath ? x.path != y.path : x.region != y.region))
+      return false;
+  }
+  return true;
+}
+
 // Applies a recorded state to the replaying painter, changing only what differs
 // from the state it applied last.
 class StateApplier {
@@ -369,7 +384,7 @@ class StateApplier {
     if (last_ == &state) return;
     QPainter& p = *painter_;
     const bool first = last_ == nullptr;
-    if (first || last_->clip != state.clip || last_->clipEnabled != state.clipEnabled) {
+    if (first || !sameClip(last_->clip, state.clip) || last_->clipEnabled != state.clipEnabled) {
       // Every clip lies within the replayed area.
       p.setClipping(false);
       bool clipped = false;
