@@ -19,6 +19,29 @@ ChannelSender& channelSender() {
   return sender;
 }
 
+void sendImageFile(const ChannelSender& send, std::shared_ptr<QTemporaryFile> file,
+                   std::function<void(QString)> done) {
+  const std::string path = QFileInfo(file->fileName()).absoluteFilePath().toStdString();
+  const codec::Bytes message = codec::encodeMethodCall(
+      {"writeImage", codec::Value(codec::Map{{"fileName", codec::Value(path)}})});
+  // The file stays until the plug-in has answered, then goes with `file`.
+  send(kClipboardImageChannel, message,
+       [file, done = std::move(done)](std::optional<codec::Bytes> bytes) mutable {
+         QString error;
+         if (!bytes) {
+           error = QStringLiteral("the clipboard plug-in did not answer");
+         } else {
+           const auto reply = codec::decodeReply(bytes->data(), bytes->size());
+           if (!reply)
+             error = QStringLiteral("malformed reply from the clipboard plug-in");
+           else if (reply->isError())
+             error = QString::fromStdString(reply->error->code + ": " + reply->error->message);
+         }
+         file.reset();
+         done(error);
+       });
+}
+
 }  // namespace
 
 using namespace exporting;
@@ -63,37 +86,33 @@ QByteArray ExportService::compositeOnWhite(const QImage& image) {
 }
 
 void ExportService::putOnClipboard(const QByteArray& png, std::function<void(QString)> done) {
-  const ChannelSender& send = channelSender();
+  const ChannelSender send = channelSender();
   if (!send) {
     done(QStringLiteral("no clipboard plug-in"));
     return;
   }
   auto file = std::make_shared<QTemporaryFile>(QDir::tempPath() +
                                                QStringLiteral("/korvi_clipboard_XXXXXX.png"));
-  if (!file->open() || file->write(png) != png.size() || !file->flush()) {
+  if (!file->open()) {
     done(QStringLiteral("cannot write the temporary image: ") + file->errorString());
     return;
   }
-  file->close();
-  const std::string path = QFileInfo(file->fileName()).absoluteFilePath().toStdString();
-  const codec::Bytes message = codec::encodeMethodCall(
-      {"writeImage", codec::Value(codec::Map{{"fileName", codec::Value(path)}})});
-  // The file stays until the plug-in has answered, then goes with `file`.
-  send(kClipboardImageChannel, message,
-       [file, done = std::move(done)](std::optional<codec::Bytes> bytes) mutable {
-         QString error;
-         if (!bytes) {
-           error = QStringLiteral("the clipboard plug-in did not answer");
-         } else {
-           const auto reply = codec::decodeReply(bytes->data(), bytes->size());
-           if (!reply)
-             error = QStringLiteral("malformed reply from the clipboard plug-in");
-           else if (reply->isError())
-             error = QString::fromStdString(reply->error->code + ": " + reply->error->message);
-         }
-         file.reset();
-         done(error);
-       });
+  // A large picture takes a while to write: not on the UI thread.
+  offUiThread<bool>(
+      [file, png] {
+        if (file->write(png) != png.size() || !file->flush())
+          throw std::runtime_error(file->errorString().toStdString());
+        file->close();
+        return true;
+      },
+      [file, send, done = std::move(done)](std::optional<bool> written,
+                                           const QString& error) mutable {
+        if (!written) {
+          done(QStringLiteral("cannot write the temporary image: ") + error);
+          return;
+        }
+        sendImageFile(send, std::move(file), std::move(done));
+      });
 }
 
 void ExportService::copyDiagramToClipboard(const DiagramPtr& diagram,

@@ -7,6 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "services/export_support.h"
 #include "services/json_service.h"
 #include "toolkit/layout_item.h"
@@ -16,6 +20,12 @@ namespace exporting {
 
 void reportCaptureError(const QString& error) {
   qDebug().noquote() << QStringLiteral("Export capture error: ") + error;
+}
+
+void releaseFreedMemory() {
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
 }
 
 QString quoted(const std::string& title) {
@@ -29,6 +39,12 @@ void allowLargeImages() {
     constexpr int kLimitMiB = 2048;
     if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kLimitMiB)
       QImageReader::setAllocationLimit(kLimitMiB);
+#if defined(__GLIBC__)
+    // The C library would otherwise raise its threshold for mapped blocks to
+    // the largest one freed, and keep later PNGs and pictures in its heaps
+    // after the export. The bands' buffers stay below it and are reused.
+    mallopt(M_MMAP_THRESHOLD, 8 << 20);
+#endif
     return true;
   }();
   (void)raised;

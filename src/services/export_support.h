@@ -55,15 +55,26 @@ struct CaptureOutputs {
 };
 CaptureOutputs encodeRecording(const FrameRecording& recording, bool captured, bool onWhite);
 
+// Gives the memory that worker threads freed back to the system (the C
+// library keeps it in their arenas otherwise).
+void releaseFreedMemory();
+
 // Prints "Export capture error: " and the text.
 void reportCaptureError(const QString& error);
 QString quoted(const std::string& title);
 
 // Qt refuses to decode large images by default; the PDF decodes its captures.
-// The limit is process-wide, so it is raised on the UI thread, once.
+// The limit is process-wide, so it is raised on the UI thread, once; large
+// buffers go back to the system as soon as they are freed from then on.
 void allowLargeImages();
 // Throws when the bytes are no PNG.
 QImage decodePng(const QByteArray& png);
+
+// The PDF of the diagrams' pictures at their boxes: `captured` tells whether a
+// diagram has a picture, `picture` makes it (a null image leaves it out).
+QByteArray writePdfPages(const std::vector<DiagramPtr>& diagrams, const PdfLayout& layout,
+                         const std::function<bool(const std::string&)>& captured,
+                         const std::function<QImage(const std::string&)>& picture);
 
 // Runs `work` on a pool thread and hands its result, or none and the error
 // when it threw, to `done` on the UI thread.

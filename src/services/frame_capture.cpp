@@ -6,7 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <set>
 #include <stdexcept>
 #include <utility>
@@ -100,33 +100,47 @@ RecordingPtr recordFrame(const std::string& id, double pixelRatio) {
   return recorded.recording;
 }
 
+namespace {
+
+void drawRows(const FrameRecording& recording, QImage& rows, int first) {
+  QPainter painter(&rows);
+  recording.list.paintRows(&painter, first);
+  painter.end();
+}
+
+std::vector<int> bandStarts(const FrameRecording& recording) {
+  return recording.list.bandStarts(recording.pixels.height(),
+                                   pngBandRows(recording.pixels.width()));
+}
+
+}  // namespace
+
 QImage rasterise(const FrameRecording& recording) {
   const QSize size = recording.pixels;
-  // Zeroed memory is transparent already, and the system hands it out without
-  // touching every page first.
-  const qsizetype bytesPerLine = qsizetype(size.width()) * 4;
-  void* pixels = std::calloc(static_cast<std::size_t>(size.height()), static_cast<std::size_t>(bytesPerLine));
-  if (!pixels) throw std::runtime_error("cannot allocate the image");
-  QImage image(static_cast<uchar*>(pixels), size.width(), size.height(), bytesPerLine,
-               QImage::Format_ARGB32_Premultiplied, [](void* data) { std::free(data); }, pixels);
-  if (image.isNull()) {
-    std::free(pixels);
-    throw std::runtime_error("cannot allocate the image");
-  }
-  // One pass over the whole picture: Qt's rasteriser places the edges of lines
-  // and rectangles by the bounds of the clip, so a picture drawn in bands would
-  // differ from the frame by a level here and there.
-  QPainter painter(&image);
-  recording.list.paint(&painter, QRect(QPoint(0, 0), size));
-  painter.end();
+  // Qt's own memory, so that the image can be converted in place; each band
+  // clears its rows.
+  QImage image(size, QImage::Format_ARGB32_Premultiplied);
+  if (image.isNull()) throw std::runtime_error("cannot allocate the image");
+  // Bands on several threads, each cut where its own replay gives the pixels
+  // of one pass over the whole picture.
+  const std::vector<int> starts = bandStarts(recording);
+  uchar* bits = image.bits();
+  const qsizetype stride = image.bytesPerLine();
+  runBands(static_cast<int>(starts.size()), [&](int i) {
+    const int first = starts[static_cast<std::size_t>(i)];
+    const int end = std::size_t(i) + 1 < starts.size() ? starts[std::size_t(i) + 1] : size.height();
+    uchar* from = bits + qsizetype(first) * stride;
+    std::memset(from, 0, static_cast<std::size_t>(stride * (end - first)));
+    QImage rows(from, size.width(), end - first, stride, image.format());
+    drawRows(recording, rows, first);
+  });
   return image;
 }
 
 CaptureOutputs encodeRecording(const FrameRecording& recording, bool captured, bool onWhite) {
   CaptureOutputs outputs;
   if (const ExportService::PngEncoder& encode = captureEncoder()) {
-    const QImage whole = rasterise(recording);
-    const QImage& image = whole;
+    const QImage image = rasterise(recording);
     if (captured) {
       outputs.captured = encode(image);
       if (outputs.captured.isEmpty()) throw std::runtime_error("the encoder gave nothing");
@@ -137,12 +151,22 @@ CaptureOutputs encodeRecording(const FrameRecording& recording, bool captured, b
   std::vector<PngPixels> wanted;
   if (captured) wanted.push_back(PngPixels::asCaptured);
   if (onWhite) wanted.push_back(PngPixels::onWhite);
-  const QImage image = rasterise(recording);
-  const PngSource source{image.size(), [&image](int first, int count) {
-                           return QImage(image.constScanLine(first), image.width(), count,
-                                         image.bytesPerLine(), image.format());
-                         }};
+  // Each band is drawn, encoded and dropped on its own: the whole picture is
+  // never held.
+  const PngSource source{recording.pixels,
+                         [&recording](int first, int count) {
+                           const int width = recording.pixels.width();
+                           const std::size_t bytes = std::size_t(width) * 4 * std::size_t(count);
+                           uchar* pixels = bandBuffer(0, bytes);
+                           std::memset(pixels, 0, bytes);  // transparent
+                           QImage rows(pixels, width, count, qsizetype(width) * 4,
+                                       QImage::Format_ARGB32_Premultiplied);
+                           drawRows(recording, rows, first);
+                           return rows;
+                         },
+                         bandStarts(recording)};
   std::vector<QByteArray> encoded = encodePngs(source, wanted);
+  releaseFreedMemory();  // the bands'
   std::size_t next = 0;
   if (captured) outputs.captured = std::move(encoded[next++]);
   if (onWhite) outputs.onWhite = std::move(encoded[next++]);

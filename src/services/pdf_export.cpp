@@ -29,8 +29,7 @@ QStringList titlesOf(const std::vector<DiagramPtr>& diagrams) {
 
 struct PdfJob {
   std::vector<DiagramPtr> diagrams;
-  std::vector<Recorded> recorded;
-  std::map<std::string, QByteArray> captures;
+  std::map<std::string, RecordingPtr> recordings;
   PdfLayout layout;
   std::function<void()> finish;
 };
@@ -40,11 +39,30 @@ void reportSkipped(const DiagramPtr& diagram) {
       << QStringLiteral("PDF export: skipping %1 (capture failed)").arg(quoted(diagram->title()));
 }
 
+// The pictures are drawn from the recordings while the pages are written, one
+// at a time, each in bands on several threads.
 void writePdf(std::shared_ptr<PdfJob> job) {
   offUiThread<QByteArray>(
       [job] {
-        QByteArray pdf = ExportService::buildPdf(job->diagrams, job->layout, job->captures);
-        job->captures.clear();
+        const auto captured = [&](const std::string& id) { return job->recordings.count(id) > 0; };
+        const auto picture = [&](const std::string& id) {
+          const RecordingPtr recording = std::exchange(job->recordings.at(id), nullptr);
+          try {
+            // The writer wants straight alpha; converted in place, the
+            // picture is held once.
+            QImage image = rasterise(*recording);
+            image.convertTo(QImage::Format_ARGB32);
+            return image;
+          } catch (const std::exception& error) {
+            reportCaptureError(QString::fromUtf8(error.what()));
+            for (const auto& diagram : job->diagrams)
+              if (diagram->id() == id) reportSkipped(diagram);
+            return QImage();
+          }
+        };
+        QByteArray pdf = writePdfPages(job->diagrams, job->layout, captured, picture);
+        job->recordings.clear();
+        releaseFreedMemory();
         return pdf;
       },
       [job](std::optional<QByteArray> pdf, const QString&) {
@@ -62,35 +80,6 @@ void writePdf(std::shared_ptr<PdfJob> job) {
                                  else
                                    job->finish();
                                });
-      });
-}
-
-// Encodes the recordings one after another (each on several threads), so the
-// lines of failed captures come in list order.
-void encodeInTurn(std::shared_ptr<PdfJob> job, std::size_t next) {
-  for (; next < job->diagrams.size(); ++next) {
-    Recorded& recorded = job->recorded[next];
-    if (recorded.recording) break;
-    if (!recorded.error.isEmpty()) reportCaptureError(recorded.error);
-    reportSkipped(job->diagrams[next]);
-  }
-  if (next >= job->diagrams.size()) {
-    job->recorded.clear();
-    writePdf(std::move(job));
-    return;
-  }
-  const RecordingPtr recording = std::exchange(job->recorded[next].recording, nullptr);
-  offUiThread<QByteArray>(
-      [recording] { return encodeRecording(*recording, true, false).captured; },
-      [job, next](std::optional<QByteArray> png, const QString& error) {
-        const DiagramPtr& diagram = job->diagrams[next];
-        if (png) {
-          job->captures[diagram->id()] = std::move(*png);
-        } else {
-          reportCaptureError(error);
-          reportSkipped(diagram);
-        }
-        encodeInTurn(job, next + 1);
       });
 }
 
@@ -132,11 +121,19 @@ void ExportService::exportAllAsPdf(std::vector<DiagramPtr> diagrams, std::functi
   std::vector<std::string> ids;
   for (const auto& diagram : diagrams) ids.push_back(diagram->id());
   // Every frame as it is now, before anything else runs.
-  job->recorded = recordFrames(ids, kPdfPixelRatio);
+  std::vector<Recorded> recorded = recordFrames(ids, kPdfPixelRatio);
+  for (std::size_t i = 0; i < diagrams.size(); ++i) {
+    if (recorded[i].recording) {
+      job->recordings[ids[i]] = std::move(recorded[i].recording);
+      continue;
+    }
+    if (!recorded[i].error.isEmpty()) reportCaptureError(recorded[i].error);
+    reportSkipped(diagrams[i]);
+  }
   job->diagrams = std::move(diagrams);
   job->layout = std::move(*layout);
   job->finish = std::move(finish);
-  encodeInTurn(std::move(job), 0);
+  writePdf(std::move(job));
 }
 
 }  // namespace korvi

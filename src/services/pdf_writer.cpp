@@ -9,11 +9,11 @@
 
 namespace korvi {
 
-using exporting::decodePng;
+namespace exporting {
 
-QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
-                                   const PdfLayout& layout,
-                                   const std::map<std::string, QByteArray>& captures) {
+QByteArray writePdfPages(const std::vector<DiagramPtr>& diagrams, const PdfLayout& layout,
+                         const std::function<bool(const std::string&)>& captured,
+                         const std::function<QImage(const std::string&)>& picture) {
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -31,7 +31,7 @@ QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
                          PdfPage::kHeight - PdfPage::kMarginTop - PdfPage::kMarginBottom);
     QPainter painter(&writer);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    // Each capture is decoded once, on the first page that shows it, and the
+    // Each picture is made once, on the first page that shows it, and the
     // same image is drawn on every later page (the writer then embeds it
     // once); it goes after the last page that shows it.
     std::map<std::string, QImage> decoded;
@@ -41,12 +41,12 @@ QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
       const double bottom = top + PdfPage::kContentHeight;
       painter.setClipRect(content);
       for (const auto& diagram : diagrams) {
-        const auto capture = captures.find(diagram->id());
-        if (capture == captures.end()) continue;
+        if (!captured(diagram->id())) continue;
         const QRectF box = layout.boxes.at(diagram->id());
         if (box.bottom() <= top || box.top() >= bottom) continue;
         QImage& image = decoded[diagram->id()];
-        if (image.isNull()) image = decodePng(capture->second);
+        if (image.isNull()) image = picture(diagram->id());
+        if (image.isNull()) continue;
         QSizeF fitted = QSizeF(image.size()).scaled(box.size(), Qt::KeepAspectRatio);
         painter.drawImage(QRectF(QPointF(box.left(), box.top() - top), fitted), image);
       }
@@ -60,6 +60,16 @@ QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
     painter.end();
   }
   return bytes;
+}
+
+}  // namespace exporting
+
+QByteArray ExportService::buildPdf(const std::vector<DiagramPtr>& diagrams,
+                                   const PdfLayout& layout,
+                                   const std::map<std::string, QByteArray>& captures) {
+  return exporting::writePdfPages(
+      diagrams, layout, [&](const std::string& id) { return captures.count(id) > 0; },
+      [&](const std::string& id) { return exporting::decodePng(captures.at(id)); });
 }
 
 }  // namespace korvi

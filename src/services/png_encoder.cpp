@@ -18,6 +18,7 @@ namespace korvi {
 namespace {
 
 constexpr int kBandBytes = 1 << 21;  // raw bytes per band, roughly
+constexpr uchar kFilterNone = 0;
 constexpr uchar kFilterUp = 2;
 
 int channelsOf(PngPixels pixels) { return pixels == PngPixels::asCaptured ? 4 : 3; }
@@ -28,15 +29,57 @@ QImage rowsOf(const QImage& image, int first, int count) {
                 static_cast<qsizetype>(image.bytesPerLine()), image.format());
 }
 
-// The band's rows as the PNG stores them, before filtering.
-QImage converted(const QImage& rows, PngPixels pixels) {
-  if (pixels == PngPixels::asCaptured) return rows.convertToFormat(QImage::Format_RGBA8888);
-  QImage white(rows.size(), QImage::Format_RGB32);
-  white.fill(Qt::white);
-  QPainter painter(&white);
-  painter.drawImage(0, 0, rows);
-  painter.end();
-  return white.convertToFormat(QImage::Format_RGB888);
+// Buffers a thread reuses from band to band: fresh pages cost a fault each.
+struct BandBuffers {
+  std::vector<uchar> buffers[4];
+};
+thread_local BandBuffers bandBuffers;
+
+enum Slot { kPixelsSlot, kWhiteSlot, kFilteredSlot, kDeflatedSlot };
+
+// The band's rows as the PNG stores them, before filtering: `image` keeps
+// them when Qt converts them.
+struct StoredRows {
+  QImage image;
+  const uchar* data = nullptr;
+  qsizetype stride = 0;
+  const uchar* row(int y) const { return data + y * stride; }
+};
+
+StoredRows converted(const QImage& rows, PngPixels pixels) {
+  StoredRows stored;
+  if (pixels == PngPixels::asCaptured) {
+    stored.image = rows.convertToFormat(QImage::Format_RGBA8888);
+  } else if (rows.format() == QImage::Format_ARGB32_Premultiplied) {
+    // Over opaque white, a premultiplied channel c of alpha a becomes
+    // c + (255 - a): what Qt's source-over blend gives, in one pass.
+    const int width = rows.width(), height = rows.height();
+    stored.stride = qsizetype(width) * 3;
+    uchar* out = bandBuffer(kWhiteSlot, static_cast<std::size_t>(stored.stride) * height);
+    stored.data = out;
+    for (int y = 0; y < height; ++y) {
+      const auto* in = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
+      for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        const int rest = 255 - qAlpha(p);
+        *out++ = static_cast<uchar>(qRed(p) + rest);
+        *out++ = static_cast<uchar>(qGreen(p) + rest);
+        *out++ = static_cast<uchar>(qBlue(p) + rest);
+      }
+    }
+    return stored;
+  } else {
+    QImage white(rows.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter painter(&white);
+    painter.drawImage(0, 0, rows);
+    painter.end();
+    stored.image = white.convertToFormat(QImage::Format_RGB888);
+  }
+  if (stored.image.isNull()) throw std::runtime_error("cannot allocate the image");
+  stored.data = stored.image.constBits();
+  stored.stride = stored.image.bytesPerLine();
+  return stored;
 }
 
 void appendBigEndian(QByteArray& out, quint32 value) {
@@ -54,6 +97,21 @@ void appendChunk(QByteArray& out, const char* type, const QByteArray& data) {
   appendBigEndian(out, static_cast<quint32>(crc));
 }
 
+// out = row − above, byte by byte, eight bytes at a time.
+void subtractRow(uchar* out, const uchar* row, const uchar* above, qsizetype count) {
+  constexpr quint64 high = 0x8080808080808080ull;
+  qsizetype i = 0;
+  for (; i + 8 <= count; i += 8) {
+    quint64 a, b;
+    std::memcpy(&a, row + i, 8);
+    std::memcpy(&b, above + i, 8);
+    // Each byte's top bit is set aside, so no borrow crosses into the next byte.
+    const quint64 difference = ((a | high) - (b & ~high)) ^ ((a ^ ~b) & high);
+    std::memcpy(out + i, &difference, 8);
+  }
+  for (; i < count; ++i) out[i] = static_cast<uchar>(row[i] - above[i]);
+}
+
 struct Encoded {
   QByteArray chunk;  // a whole IDAT chunk with this band's part of the stream
   uLong adler = 1;
@@ -67,46 +125,51 @@ struct Band {
   std::vector<Encoded> outputs;  // one per output
 };
 
-// Filters and deflates one band of rows (`rows` holds one row more above the
-// band unless it is the first: the Up filter subtracts the row before).
-Encoded encodeRows(const QImage& rows, bool hasRowAbove, bool last, PngPixels pixels) {
-  const QImage stored = converted(rows, pixels);
+// Filters and deflates one band of rows. Its first row is stored as it is, the
+// others as the difference to the row above (the Up filter), so a band needs
+// no row of another.
+Encoded encodeRows(const QImage& rows, bool last, PngPixels pixels) {
+  const StoredRows stored = converted(rows, pixels);
   const int channels = channelsOf(pixels);
-  const qsizetype rowBytes = static_cast<qsizetype>(stored.width()) * channels;
-  const int count = stored.height() - (hasRowAbove ? 1 : 0);
-  const std::vector<uchar> zeros(hasRowAbove ? 0 : static_cast<std::size_t>(rowBytes), 0);
+  const qsizetype rowBytes = static_cast<qsizetype>(rows.width()) * channels;
+  const int count = rows.height();
 
-  QByteArray filtered(count * (rowBytes + 1), Qt::Uninitialized);
-  auto* out = reinterpret_cast<uchar*>(filtered.data());
-  for (int r = 0; r < count; ++r) {
-    const int y = r + (hasRowAbove ? 1 : 0);
-    const uchar* row = stored.constScanLine(y);
-    const uchar* above = y > 0 ? stored.constScanLine(y - 1) : zeros.data();
+  const qsizetype filteredSize = count * (rowBytes + 1);
+  uchar* const filtered = bandBuffer(kFilteredSlot, static_cast<std::size_t>(filteredSize));
+  uchar* out = filtered;
+  for (int y = 0; y < count; ++y) {
+    const uchar* row = stored.row(y);
+    if (y == 0) {
+      *out++ = kFilterNone;
+      std::memcpy(out, row, static_cast<std::size_t>(rowBytes));
+      out += rowBytes;
+      continue;
+    }
     *out++ = kFilterUp;
-    for (qsizetype i = 0; i < rowBytes; ++i) *out++ = static_cast<uchar>(row[i] - above[i]);
+    subtractRow(out, row, stored.row(y - 1), rowBytes);
+    out += rowBytes;
   }
   Encoded encoded;
-  encoded.rawSize = filtered.size();
-  encoded.adler = adler32_z(1, reinterpret_cast<const Bytef*>(filtered.constData()),
-                            static_cast<z_size_t>(filtered.size()));
+  encoded.rawSize = filteredSize;
+  encoded.adler = adler32_z(1, filtered, static_cast<z_size_t>(filteredSize));
 
   z_stream stream{};
   if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
     throw std::runtime_error("cannot start the PNG compressor");
-  QByteArray data(static_cast<qsizetype>(deflateBound(&stream, static_cast<uLong>(filtered.size())) + 16),
-                  Qt::Uninitialized);
-  stream.next_in = reinterpret_cast<Bytef*>(filtered.data());
-  stream.avail_in = static_cast<uInt>(filtered.size());
-  stream.next_out = reinterpret_cast<Bytef*>(data.data());
-  stream.avail_out = static_cast<uInt>(data.size());
+  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(filteredSize)) + 16;
+  uchar* const deflated = bandBuffer(kDeflatedSlot, bound);
+  stream.next_in = filtered;
+  stream.avail_in = static_cast<uInt>(filteredSize);
+  stream.next_out = deflated;
+  stream.avail_out = static_cast<uInt>(bound);
   // Every band but the last ends on a byte boundary without closing the stream.
   const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
   const bool done = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
-  data.truncate(static_cast<qsizetype>(stream.total_out));
+  const auto written = static_cast<qsizetype>(stream.total_out);
   deflateEnd(&stream);
   if (!done) throw std::runtime_error("the PNG compressor failed");
-  filtered = QByteArray();
-  appendChunk(encoded.chunk, "IDAT", data);
+  appendChunk(encoded.chunk, "IDAT",
+              QByteArray::fromRawData(reinterpret_cast<const char*>(deflated), written));
   return encoded;
 }
 
@@ -138,6 +201,17 @@ QByteArray assemble(QSize size, PngPixels pixels, const std::vector<Band>& bands
 
 }  // namespace
 
+uchar* bandBuffer(int slot, std::size_t bytes) {
+  std::vector<uchar>& buffer = bandBuffers.buffers[static_cast<std::size_t>(slot)];
+  if (buffer.size() < bytes) {
+    buffer = {};
+    buffer.resize(bytes);
+  }
+  return buffer.data();
+}
+
+void releaseBandBuffers() { bandBuffers = {}; }
+
 void runBands(int count, const std::function<void(int)>& band) {
   std::atomic<int> next{0};
   std::atomic<bool> failed{false};
@@ -155,6 +229,7 @@ void runBands(int count, const std::function<void(int)>& band) {
         if (!failed.exchange(true)) error = "unknown error";
       }
     }
+    releaseBandBuffers();
   };
   // One core is left to the UI thread; a thread that cannot be started leaves
   // its share to the others.
@@ -173,28 +248,31 @@ void runBands(int count, const std::function<void(int)>& band) {
   if (failed) throw std::runtime_error(error);
 }
 
+int pngBandRows(int width) { return std::max(1, kBandBytes / std::max(1, width * 4)); }
+
 std::vector<QByteArray> encodePngs(const PngSource& source, const std::vector<PngPixels>& outputs) {
   const int width = source.size.width();
   const int height = source.size.height();
   if (width <= 0 || height <= 0) throw std::runtime_error("the picture is empty");
-  const int rowBytes = width * 4;
-  const int rowsPerBand = std::max(1, kBandBytes / std::max(1, rowBytes));
+  std::vector<int> starts = source.bands;
+  if (starts.empty())
+    for (int first = 0; first < height; first += pngBandRows(width)) starts.push_back(first);
   std::vector<Band> bands;
-  for (int first = 0; first < height; first += rowsPerBand) {
+  for (std::size_t i = 0; i < starts.size(); ++i) {
     Band band;
-    band.first = first;
-    band.rows = std::min(rowsPerBand, height - first);
-    band.last = first + band.rows == height;
+    band.first = starts[i];
+    band.rows = (i + 1 < starts.size() ? starts[i + 1] : height) - band.first;
+    band.last = i + 1 == starts.size();
+    if (band.rows <= 0 || band.first < 0) throw std::runtime_error("the bands do not fit the picture");
     bands.push_back(std::move(band));
   }
   runBands(static_cast<int>(bands.size()), [&](int i) {
     Band& band = bands[static_cast<std::size_t>(i)];
-    const int from = band.first > 0 ? band.first - 1 : 0;
-    const QImage rows = source.rows(from, band.first + band.rows - from);
-    if (rows.isNull() || rows.depth() != 32 || rows.width() != width)
+    const QImage rows = source.rows(band.first, band.rows);
+    if (rows.isNull() || rows.depth() != 32 || rows.width() != width || rows.height() != band.rows)
       throw std::runtime_error("cannot draw the picture");
     std::vector<Encoded> encoded;
-    for (PngPixels pixels : outputs) encoded.push_back(encodeRows(rows, band.first > 0, band.last, pixels));
+    for (PngPixels pixels : outputs) encoded.push_back(encodeRows(rows, band.last, pixels));
     band.outputs = std::move(encoded);
   });
   std::vector<QByteArray> results;

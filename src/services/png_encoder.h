@@ -27,11 +27,16 @@ enum class PngPixels {
 };
 
 // Rows of a picture, asked for band by band and possibly on several threads at
-// once: rows [first, first + count) as a 32-bit image Qt paints into.
+// once: rows [first, first + count) as a 32-bit image Qt paints into. The
+// bands start at `bands` (0 first) when it is given, else every few rows.
 struct PngSource {
   QSize size;
   std::function<QImage(int first, int count)> rows;
+  std::vector<int> bands = {};
 };
+
+// Rows per band for a picture `width` pixels wide: some 2 MiB of pixels.
+int pngBandRows(int width);
 
 // Encodes the picture once for each of `outputs`, its bands on several threads
 // (one core is left to the UI thread). Throws std::runtime_error with the
@@ -40,6 +45,12 @@ std::vector<QByteArray> encodePngs(const PngSource& source, const std::vector<Pn
 
 // The whole image, for one output; empty when it cannot be encoded.
 QByteArray encodePng(const QImage& image, PngPixels pixels = PngPixels::asCaptured);
+
+// A buffer of at least `bytes` that the calling thread keeps for the next band
+// (its pages are faulted in once, not for every band); `slot` 0 is free for
+// the caller's pixels. runBands gives a thread's buffers back when it is done.
+uchar* bandBuffer(int slot, std::size_t bytes);
+void releaseBandBuffers();
 
 // Runs `band(i)` for i in [0, count) on several threads, the calling one too,
 // and returns when all are done. The first failure (its text) is rethrown as a

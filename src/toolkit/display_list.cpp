@@ -11,8 +11,10 @@
 #include <QRegion>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <variant>
 
@@ -76,6 +78,29 @@ QPainterPath ownCopy(const QPainterPath& path) {
 
 const QRectF kEverywhere(-1e15, -1e15, 2e15, 2e15);
 
+bool isSlanted(const QTransform& transform, QPointF from, QPointF to) {
+  const QPointF a = transform.map(from), b = transform.map(to);
+  return a.x() != b.x() && a.y() != b.y();
+}
+
+template <class Points>
+bool anySlanted(const QTransform& transform, const Points& points, bool closed) {
+  const qsizetype n = points.size();
+  for (qsizetype i = 1; i < n; ++i)
+    if (isSlanted(transform, points[i - 1], points[i])) return true;
+  return closed && n > 2 && isSlanted(transform, points[n - 1], points[0]);
+}
+
+bool pathSlanted(const QTransform& transform, const QPainterPath& path) {
+  QPointF last;
+  for (int i = 0; i < path.elementCount(); ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isLineTo() && isSlanted(transform, last, e)) return true;
+    last = e;
+  }
+  return false;
+}
+
 }  // namespace
 
 struct DisplayList::State {
@@ -119,6 +144,7 @@ struct Layout {
 struct DisplayList::Op {
   std::shared_ptr<const State> state;
   QRectF bounds;  // device pixels the primitive may touch
+  bool slanted = false;  // stroked, with a straight segment neither level nor upright
   std::variant<ops::RectsF, ops::Rects, ops::LinesF, ops::Lines, ops::EllipseF, ops::Ellipse,
                ops::Path, ops::PointsF, ops::Points, ops::PolygonF, ops::Polygon, ops::Image,
                ops::Tiled, ops::TextRun, ops::Layout>
@@ -198,20 +224,27 @@ class RecordingEngine : public QPaintEngine {
   void drawLines(const QLineF* lines, int count) override {
     QRectF local;
     for (int i = 0; i < count; ++i) local |= QRectF(lines[i].p1(), lines[i].p2()).normalized();
-    add(ops::LinesF{QList<QLineF>(lines, lines + count)}, local, true);
+    bool slanted = false;
+    for (int i = 0; i < count && !slanted; ++i)
+      slanted = isSlanted(current_.transform, lines[i].p1(), lines[i].p2());
+    add(ops::LinesF{QList<QLineF>(lines, lines + count)}, local, true, slanted);
   }
   void drawLines(const QLine* lines, int count) override {
     QRectF local;
     for (int i = 0; i < count; ++i)
       local |= QRectF(QPointF(lines[i].p1()), QPointF(lines[i].p2())).normalized();
-    add(ops::Lines{QList<QLine>(lines, lines + count)}, local, true);
+    bool slanted = false;
+    for (int i = 0; i < count && !slanted; ++i)
+      slanted = isSlanted(current_.transform, lines[i].p1(), lines[i].p2());
+    add(ops::Lines{QList<QLine>(lines, lines + count)}, local, true, slanted);
   }
   void drawEllipse(const QRectF& rect) override { add(ops::EllipseF{rect}, rect.normalized(), true); }
   void drawEllipse(const QRect& rect) override {
     add(ops::Ellipse{rect}, QRectF(rect).normalized(), true);
   }
   void drawPath(const QPainterPath& path) override {
-    add(ops::Path{ownCopy(path)}, path.controlPointRect(), true);
+    add(ops::Path{ownCopy(path)}, path.controlPointRect(), true,
+        pathSlanted(current_.transform, path));
   }
   void drawPoints(const QPointF* points, int count) override {
     add(ops::PointsF{QList<QPointF>(points, points + count)},
@@ -224,12 +257,14 @@ class RecordingEngine : public QPaintEngine {
   void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override {
     QPolygonF polygon(QList<QPointF>(points, points + count));
     const QRectF local = polygon.boundingRect();
-    add(ops::PolygonF{std::move(polygon), mode}, local, true);
+    const bool slanted = anySlanted(current_.transform, polygon, mode != PolylineMode);
+    add(ops::PolygonF{std::move(polygon), mode}, local, true, slanted);
   }
   void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override {
     QPolygon polygon(QList<QPoint>(points, points + count));
     const QRectF local(polygon.boundingRect());
-    add(ops::Polygon{std::move(polygon), mode}, local, true);
+    const bool slanted = anySlanted(current_.transform, polygon, mode != PolylineMode);
+    add(ops::Polygon{std::move(polygon), mode}, local, true, slanted);
   }
   void drawPixmap(const QRectF& target, const QPixmap& pixmap, const QRectF& source) override {
     add(ops::Image{target, pixmap.toImage(), source, Qt::AutoColor}, target.normalized(), false);
@@ -246,7 +281,7 @@ class RecordingEngine : public QPaintEngine {
       // The whole layout is kept at its first run; its other runs are in it.
       if (std::exchange(pending->recorded, true)) return;
       const QTextLayout& layout = *pending->layout;
-      ops::Layout op{pending->position, layout.text(), fontBytes(layout.font()),
+      ops::Layout op{pending->position, layout.text(), bytesOf(layout.font()),
                      layout.textOption(), {}};
       QRectF local;
       for (int i = 0; i < layout.lineCount(); ++i) {
@@ -261,7 +296,7 @@ class RecordingEngine : public QPaintEngine {
     const double h = item.ascent() + item.descent();
     const QRectF local = QRectF(position.x(), position.y() - item.ascent(), item.width(), h)
                              .adjusted(-h, -h, h, h);
-    add(ops::TextRun{position, item.text(), fontBytes(item.font()),
+    add(ops::TextRun{position, item.text(), bytesOf(item.font()),
                      (item.renderFlags() & QTextItem::RightToLeft) != 0},
         local, false);
   }
@@ -269,12 +304,23 @@ class RecordingEngine : public QPaintEngine {
   std::vector<DisplayList::Op>& ops() { return ops_; }
 
  private:
+  // Most texts of a frame share a few fonts.
+  QByteArray bytesOf(const QFont& font) {
+    if (!lastFont_ || !(*lastFont_ == font)) {
+      lastFont_ = font;
+      lastFontBytes_ = fontBytes(font);
+    }
+    return lastFontBytes_;
+  }
+
   using State = DisplayList::State;
 
   template <class Primitive>
-  void add(Primitive primitive, const QRectF& local, bool stroked) {
+  void add(Primitive primitive, const QRectF& local, bool stroked, bool slanted = false) {
     if (!stateShared_) stateShared_ = std::make_shared<const State>(current_);
-    ops_.push_back(DisplayList::Op{stateShared_, deviceBounds(local, stroked), std::move(primitive)});
+    ops_.push_back(DisplayList::Op{stateShared_, deviceBounds(local, stroked),
+                                   slanted && current_.pen.style() != Qt::NoPen,
+                                   std::move(primitive)});
   }
 
   // The device area a primitive may touch: its local bounds, widened by the
@@ -300,10 +346,27 @@ class RecordingEngine : public QPaintEngine {
   }
 
   State current_;
+  std::optional<QFont> lastFont_;
+  QByteArray lastFontBytes_;
   bool fresh_ = true;
   std::shared_ptr<const State> stateShared_;
   std::vector<DisplayList::Op> ops_;
 };
+
+// A painter restores its clip as a new chain of the same steps; setting a clip
+// again costs a pass over the device's area.
+bool sameClip(const std::shared_ptr<const ClipChain>& a, const std::shared_ptr<const ClipChain>& b) {
+  if (a == b) return true;
+  if (!a || !b || a->size() != b->size()) return false;
+  for (std::size_t i = 0; i < a->size(); ++i) {
+    const ClipStep& x = (*a)[i];
+    const ClipStep& y = (*b)[i];
+    if (x.operation != y.operation || x.isPath != y.isPath || x.hints != y.hints ||
+        x.transform != y.transform || (x.isPath ? x.path != y.path : x.region != y.region))
+      return false;
+  }
+  return true;
+}
 
 // Applies a recorded state to the replaying painter, changing only what differs
 // from the state it applied last.
@@ -311,16 +374,17 @@ class StateApplier {
  public:
   // Clips to `area` unless it holds the whole device: Qt rasterises some edges by
   // the bounds of the clip, so a picture replayed whole is replayed unclipped.
-  StateApplier(QPainter* painter, QRect area)
+  StateApplier(QPainter* painter, QRect area, QTransform offset = {})
       : painter_(painter), area_(area),
         clipsToArea_(!area.contains(QRect(0, 0, painter->device()->width(),
-                                          painter->device()->height()))) {}
+                                          painter->device()->height()))),
+        offset_(offset) {}
 
   void apply(const DisplayList::State& state) {
     if (last_ == &state) return;
     QPainter& p = *painter_;
     const bool first = last_ == nullptr;
-    if (first || last_->clip != state.clip || last_->clipEnabled != state.clipEnabled) {
+    if (first || !sameClip(last_->clip, state.clip) || last_->clipEnabled != state.clipEnabled) {
       // Every clip lies within the replayed area.
       p.setClipping(false);
       bool clipped = false;
@@ -333,7 +397,7 @@ class StateApplier {
         for (const ClipStep& step : *state.clip) {
           p.setRenderHints(~QPainter::RenderHints(), false);
           p.setRenderHints(step.hints, true);
-          p.setTransform(step.transform);
+          p.setTransform(step.transform * offset_);
           const Qt::ClipOperation op = clipped ? Qt::IntersectClip : Qt::ReplaceClip;
           if (step.isPath)
             p.setClipPath(ownCopy(step.path), op);
@@ -345,13 +409,13 @@ class StateApplier {
       // The transform and hints were used for the clip; set them again below.
       p.setRenderHints(~QPainter::RenderHints(), false);
       p.setRenderHints(state.hints, true);
-      p.setTransform(state.transform);
+      p.setTransform(state.transform * offset_);
     } else {
       if (last_->hints != state.hints) {
         p.setRenderHints(~QPainter::RenderHints(), false);
         p.setRenderHints(state.hints, true);
       }
-      if (last_->transform != state.transform) p.setTransform(state.transform);
+      if (last_->transform != state.transform) p.setTransform(state.transform * offset_);
     }
     if (first || last_->pen != state.pen) p.setPen(state.pen);
     if (first || last_->brush != state.brush) p.setBrush(state.brush);
@@ -368,6 +432,7 @@ class StateApplier {
   QPainter* painter_;
   QRect area_;
   bool clipsToArea_;
+  QTransform offset_;
   const DisplayList::State* last_ = nullptr;
 };
 
@@ -457,6 +522,42 @@ void DisplayList::paint(QPainter* painter, const QRect& area) const {
     states.apply(*op.state);
     std::visit(replay, op.primitive);
   }
+}
+
+void DisplayList::paintRows(QPainter* painter, int first) const {
+  const double top = first;
+  const double bottom = top + painter->device()->height();
+  StateApplier states(painter, QRect(0, 0, painter->device()->width(), painter->device()->height()),
+                      QTransform::fromTranslate(0, -top));
+  const Replay replay{*painter};
+  for (const Op& op : ops_) {
+    if (op.bounds.bottom() < top || op.bounds.top() > bottom) continue;
+    states.apply(*op.state);
+    std::visit(replay, op.primitive);
+  }
+}
+
+std::vector<int> DisplayList::bandStarts(int height, int rows) const {
+  // blocked[c]: a slanted stroke runs across the line between rows c - 1 and c.
+  std::vector<int> blocked(static_cast<std::size_t>(std::max(height, 0)) + 2, 0);
+  for (const Op& op : ops_) {
+    if (!op.slanted) continue;
+    const double from = std::max(1.0, std::floor(op.bounds.top()) + 1);
+    const double to = std::min(double(height) - 1, std::ceil(op.bounds.bottom()));
+    if (!(from <= to)) continue;
+    ++blocked[static_cast<std::size_t>(from)];
+    --blocked[static_cast<std::size_t>(to) + 1];
+  }
+  for (std::size_t i = 1; i < blocked.size(); ++i) blocked[i] += blocked[i - 1];
+  std::vector<int> starts{0};
+  rows = std::max(rows, 1);
+  for (int cut = rows; cut < height;) {
+    while (cut < height && blocked[static_cast<std::size_t>(cut)] > 0) ++cut;
+    if (cut >= height) break;
+    starts.push_back(cut);
+    cut += rows;
+  }
+  return starts;
 }
 
 DisplayRecorder::DisplayRecorder(QSize size)

@@ -44,6 +44,15 @@ class DisplayList {
   // exactly the pixels of a direct painting; a part differs by a level on
   // such edges.
   void paint(QPainter* painter, const QRect& area) const;
+  // Replays the rows from `first` on, onto a device whose top row is `first`
+  // and which clips nothing else. Cut where bandStarts() says, the bands give
+  // exactly the pixels of a whole replay.
+  void paintRows(QPainter* painter, int first) const;
+  // Where to cut a picture of `height` rows into bands of about `rows` rows:
+  // the first row of each band, 0 first. Qt's line rasteriser starts a slanted
+  // stroke at the top of the device, so no cut goes through one; a band grows
+  // until it ends below them.
+  std::vector<int> bandStarts(int height, int rows) const;
   bool isEmpty() const;
   std::size_t size() const;
 

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -95,8 +96,10 @@ class Dialogs : public FileDialogs {
   }
 };
 
+// Sleeps between events, as the application's event loop does: a busy wait
+// would take a core from the export's threads.
 void waitUntil(const std::function<bool()>& done) {
-  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  while (!done()) QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 // Peak resident memory since the last reset, in MiB (Linux).
@@ -295,6 +298,7 @@ BENCHMARK(BM_PdfExportReal200Diagrams)->Unit(benchmark::kMillisecond)->Iteration
 // both see the same machine load.
 struct ExportRun {
   double toDialogMs = 0, toFileMs = 0, longestTurnMs = 0;
+  double cpuMs = 0;  // of every thread of the process: what a loaded machine cannot hide
 };
 
 class ExportPath {
@@ -331,6 +335,7 @@ class ExportPath {
     QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
     probe.start(5);
     bool done = false;
+    const std::clock_t cpuBefore = std::clock();
     clock.start();
     sinceTick.start();
     if (pdf)
@@ -342,6 +347,7 @@ class ExportPath {
     result.toDialogMs = static_cast<double>(dialogAt);
     result.toFileMs = static_cast<double>(clock.elapsed() - dialogAt);
     result.longestTurnMs = static_cast<double>(longest);
+    result.cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     return result;
   }
 
@@ -389,6 +395,7 @@ void BM_ExportPath(benchmark::State& state) {
     keptMiB = std::max(keptMiB, currentMiB() - before);
     worst.toDialogMs = std::max(worst.toDialogMs, r.toDialogMs);
     worst.toFileMs = std::max(worst.toFileMs, r.toFileMs);
+    worst.cpuMs = std::max(worst.cpuMs, r.cpuMs);
     worst.longestTurnMs = std::max({worst.longestTurnMs, r.longestTurnMs, b.longestTurnMs});
   }
   state.counters["width_px"] = std::ceil(size.width() * ratio);
@@ -396,6 +403,7 @@ void BM_ExportPath(benchmark::State& state) {
   state.counters["click_to_dialog_ms"] = worst.toDialogMs;
   state.counters["baseline_click_to_dialog_ms"] = base.toDialogMs;
   state.counters["enter_to_file_ms"] = worst.toFileMs;
+  state.counters["cpu_ms_all_threads"] = worst.cpuMs;
   state.counters["longest_turn_ms"] = worst.longestTurnMs;
   state.counters["peak_per_raw_image"] = peakRatio;
   state.counters["kept_MiB"] = keptMiB;

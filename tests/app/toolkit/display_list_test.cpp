@@ -121,5 +121,32 @@ TEST(DisplayList, ReplaysOnOtherThreadsAtOnceGiveTheDirectPixels) {
   }
 }
 
+// Cut where the list says, each band replayed on its own device from its first
+// row, on several threads, the bands make up the direct picture: slanted lines
+// (the scene has one across rows 31 to 107) lie in one band each.
+TEST(DisplayList, BandsCutWhereTheListSaysMakeUpTheDirectPixels) {
+  const QImage direct = painted();
+  const DisplayList list = recorded();
+  const std::vector<int> starts = list.bandStarts(kSize.height(), 7);
+  ASSERT_GT(starts.size(), 8u);
+  ASSERT_EQ(starts.front(), 0);
+  QImage joined(kSize, QImage::Format_ARGB32_Premultiplied);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < starts.size(); ++i) {
+    const int first = starts[i];
+    const int end = i + 1 < starts.size() ? starts[i + 1] : kSize.height();
+    ASSERT_LT(first, end);
+    threads.emplace_back([&list, &joined, first, end] {
+      QImage band(joined.scanLine(first), kSize.width(), end - first, joined.bytesPerLine(),
+                  joined.format());
+      band.fill(Qt::transparent);
+      QPainter painter(&band);
+      list.paintRows(&painter, first);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(differences(joined, direct), "0 pixels differ, the first at -1,-1");
+}
+
 }  // namespace
 }  // namespace korvi
