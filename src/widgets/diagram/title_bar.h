@@ -111,6 +111,7 @@ class TitleBarState : public GestureItem {
   TitleEditor* ensureEditor();
   void openMenuFromPointer(const PointerDetails& at, bool secondary);
   double zoomScale() const;
+  std::string storedTitle() const;
 
   ProviderScope& scope_;
   TitleBar config_;

@@ -143,12 +143,17 @@ void ElementEditing::startEdit(bool fromMouse) {
     view_.buildElement(nullptr);
     discardEditor();
   }
+  // The text as the document holds it: a commit of a moment ago may not have
+  // reached this view yet, and an edit opened on the older text would undo it.
+  const DiagramPtr diagram = findDiagram(scope_.read(canvasProvider).state()->diagrams(), diagramId);
+  const ElementPtr stored = diagram ? findElement(diagram->children(), element->id()) : nullptr;
+  const KorviElement& current = stored ? *stored : *element;
   widthBeforeEdit_ = scope_.read(editorCommandsProvider).beginBlockEdit(diagramId, element->id());
-  controller_.setText(QString::fromStdString(element->text()));
+  controller_.setText(QString::fromStdString(current.text()));
   isEditing_ = true;
   isClosing_ = false;
   focusOnOpen_ = fromMouse;
-  selectAllOnOpen_ = isSelectedWhole(*element);
+  selectAllOnOpen_ = isSelectedWhole(current);
   editedElementId_ = element->id();
   editedDiagramId_ = diagramId;
   view_.markNeedsBuild();
@@ -166,6 +171,7 @@ void ElementEditing::submitText(bool endEditing) {
   scope_.read(editorCommandsProvider)
       .commitBlockText(editedDiagramId_, editedElementId_, controller_.text().toStdString(), endEditing);
   isEditing_ = false;
+  closeInput();
   view_.markNeedsBuild();
   restoreFocus();
 }
@@ -175,8 +181,17 @@ void ElementEditing::cancel() {
   isClosing_ = true;
   scope_.read(editorCommandsProvider).cancelBlockEdit(editedDiagramId_, std::exchange(widthBeforeEdit_, std::nullopt));
   isEditing_ = false;
+  closeInput();
   view_.markNeedsBuild();
   restoreFocus();
+}
+
+// The closed editor stays in the scene until the next build. Until then it
+// takes no keys or presses, and a tap on the block opens a new edit: else a
+// press on it would neither reopen the block nor end another edit.
+void ElementEditing::closeInput() {
+  if (editor_) editor_->detach();
+  applyInputMode();
 }
 
 void ElementEditing::restoreFocus() {

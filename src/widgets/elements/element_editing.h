@@ -78,6 +78,7 @@ class ElementEditing {
   void onUiState();
   void applyInputMode();
   void discardEditor();
+  void closeInput();
 
   ElementRendererState& view_;
   ProviderScope& scope_;

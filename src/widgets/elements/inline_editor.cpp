@@ -388,6 +388,10 @@ void InlineEditorState::detach() {
   config_.onSubmit = nullptr;
   config_.onCancel = nullptr;
   config_.onChanged = nullptr;
+  field_->setTextInteractionFlags(Qt::NoTextInteraction);
+  field_->setFlag(QGraphicsItem::ItemIsFocusable, false);
+  field_->setAcceptedMouseButtons(Qt::NoButton);
+  if (field_->hasFocus()) field_->clearFocus();
 }
 
 // The document holds the typed text; the controller is told of every edit and

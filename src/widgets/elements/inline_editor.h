@@ -147,8 +147,9 @@ class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
   // Calls `callback` only for the first close of this editor.
   void closeWith(std::function<void()> callback);
   bool isClosed() const { return closed_; }
-  // Closes without a callback and forgets every callback (the element view
-  // has ended the edit itself).
+  // Closes without a callback, forgets every callback and takes no more
+  // input (the element view has ended the edit itself). The item may stay in
+  // the scene until the next build; presses then go to the block beneath.
   void detach();
 
   // A line break at the selection's base; the selection is not replaced.
