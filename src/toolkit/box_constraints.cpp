@@ -42,9 +42,4 @@ BoxConstraints BoxConstraints::deflate(double left, double top, double right,
           std::max(deflatedMinHeight, maxHeight - v)};
 }
 
-BoxConstraints BoxConstraints::enforce(const BoxConstraints& outer) const {
-  return {outer.constrainWidth(minWidth), outer.constrainWidth(maxWidth),
-          outer.constrainHeight(minHeight), outer.constrainHeight(maxHeight)};
-}
-
 }  // namespace korvi

@@ -23,21 +23,16 @@ struct BoxConstraints {
   static BoxConstraints tightForWidth(double width);
   static BoxConstraints loose(QSizeF size);
 
-  bool isTight() const { return minWidth >= maxWidth && minHeight >= maxHeight; }
   bool hasBoundedWidth() const { return maxWidth < kInfinity; }
   bool hasBoundedHeight() const { return maxHeight < kInfinity; }
 
   double constrainWidth(double width) const;
   double constrainHeight(double height) const;
   QSizeF constrain(QSizeF size) const;
-  QSizeF biggest() const { return constrain(QSizeF(kInfinity, kInfinity)); }
   QSizeF smallest() const { return constrain(QSizeF(0, 0)); }
 
-  BoxConstraints loosen() const { return {0, maxWidth, 0, maxHeight}; }
   // Takes padding off every side (never below zero).
   BoxConstraints deflate(double left, double top, double right, double bottom) const;
-  // These constraints with maxima and minima kept inside `outer`.
-  BoxConstraints enforce(const BoxConstraints& outer) const;
 
   bool operator==(const BoxConstraints&) const = default;
 };

@@ -395,10 +395,10 @@ double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio
   return std::ceil(width / n * devicePixelRatio) / devicePixelRatio * n;
 }
 
-WordMeasurer blockWordMeasurer(double textScale) {
-  TextStyle style = TextStyle::block();
-  style.textScale = textScale;
-  return [style](std::string_view word) {
+double windowTextScale() { return 1.0; }
+
+WordMeasurer blockWordMeasurer() {
+  return [style = TextStyle::block()](std::string_view word) {
     return measureTextWidth(
         QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())), style);
   };

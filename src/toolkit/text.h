@@ -50,6 +50,11 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
+// The window's text scaler, the one source of every block text's textScale. Qt
+// already brings the desktop's text size in through the font DPI (the device
+// pixel ratio), so the window adds no scale of its own: 1.
+double windowTextScale();
+
 // Font loading. `assetsDir` is the module's assets folder (the one holding
 // fonts/). Registers Roboto Regular/Medium/Bold and the icon font, and reads the
 // icon names. Safe to call more than once; returns false when a font is missing.
@@ -134,7 +139,8 @@ QString elidedText(const QString& text, const TextStyle& style, double maxWidth)
 // code units; a length below 1 or a ratio of at most 1 leaves the width as is.
 double roundCharWidthsUp(double width, qsizetype length, double devicePixelRatio);
 
-// The core's word measurer (state/platform.h): a UTF-8 word in the block style.
-WordMeasurer blockWordMeasurer(double textScale = 1.0);
+// The core's word measurer (state/platform.h): a UTF-8 word in the block style,
+// unscaled, as the core's widths are.
+WordMeasurer blockWordMeasurer();
 
 }  // namespace korvi

@@ -13,10 +13,6 @@ constexpr double kDepthCap = 0.95;
 constexpr double kLeastRoom = 20.0;
 constexpr double kTolerance = 0.5;
 
-double textWidth(const QString& text, double textScale) {
-  return measureTextWidth(text, headerStyle(textScale));
-}
-
 double lineHeightFor(double textScale) {
   return LaidOutText(QStringLiteral("Ag"), headerStyle(textScale)).height();
 }
@@ -47,7 +43,9 @@ TextStyle headerStyle(double textScale) {
 
 // ---- Header layout ------------------------------------------------------
 
-double measureWordWidth(const QString& word, double textScale) { return textWidth(word, textScale); }
+double measureWordWidth(const QString& word, double textScale) {
+  return measureTextWidth(word, headerStyle(textScale));
+}
 
 double altHeaderApexX(double width, std::optional<double> trueBranchWidth) {
   if (trueBranchWidth && width > kNarrow && *trueBranchWidth >= kApexMargin &&

@@ -40,7 +40,7 @@ inline constexpr double kAltHeaderMaxHeight = 400.0;
 
 // The condition's text style at a text scale.
 TextStyle headerStyle(double textScale);
-double measureWordWidth(const QString& word, double textScale = 1.0);
+double measureWordWidth(const QString& word, double textScale);
 // The header's apex x for a width: the middle, or the requested true-branch
 // width when it keeps 40 from both sides.
 double altHeaderApexX(double width, std::optional<double> trueBranchWidth);

@@ -23,7 +23,7 @@ struct AltHeaderWidget {
   QString condition;
   std::optional<double> trueBranchWidth;
   std::optional<InsertBranch> hoveredBranch;
-  double textScale = 1.0;
+  double textScale = windowTextScale();
 };
 
 class RenderAltHeader : public LayoutItem {

@@ -329,16 +329,17 @@ void AlternativeWidgetState::setConfig(const AlternativeWidget& config) {
   const QString& condition = condition_;
   if (!showsBranches()) {
     // The deepest level shows the header alone, apex in the middle.
-    if (header_) header_->setConfig({condition, 0.0, std::nullopt, 1.0});
+    if (header_) header_->setConfig({condition, 0.0, std::nullopt, windowTextScale()});
     if (editorBox_) editorBox_->setBoxHeight(kAltHeaderMinHeight);
     return;
   }
-  if (header_) header_->setConfig({condition, customWidth(), hoveredBranch_, 1.0});
+  if (header_) header_->setConfig({condition, customWidth(), hoveredBranch_, windowTextScale()});
   branches_->setCustomTrueWidth(customWidth());
   if (newElement) {
+    const double scale = windowTextScale();
     const double ratio = blockDevicePixelRatio(scope_);
-    const double minTrue = std::max(measureMinWidth(config_.element->trueBranch(), 1.0, ratio), kLeastBranch);
-    const double minFalse = std::max(measureMinWidth(config_.element->falseBranch(), 1.0, ratio), kLeastBranch);
+    const double minTrue = std::max(measureMinWidth(config_.element->trueBranch(), scale, ratio), kLeastBranch);
+    const double minFalse = std::max(measureMinWidth(config_.element->falseBranch(), scale, ratio), kLeastBranch);
     if (minTrue != minTrue_ || minFalse != minFalse_) {
       minTrue_ = minTrue;
       minFalse_ = minFalse;
@@ -422,7 +423,7 @@ QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) 
   apexX_ = altHeaderApexX(totalWidth_, custom);
   const QString& condition = condition_;
   if (editorBox_) {
-    headerHeight_ = altHeaderLayout(condition, 1.0, totalWidth_, apexX_).height;
+    headerHeight_ = altHeaderLayout(condition, windowTextScale(), totalWidth_, apexX_).height;
     editorBox_->setBoxHeight(headerHeight_);
   }
   body_->setPos(0, 0);
@@ -431,7 +432,7 @@ QSizeF AlternativeWidgetState::performLayout(const BoxConstraints& constraints) 
     // The header laid itself out at the same width with the same apex rule.
     headerHeight_ = header_->size().width() == totalWidth_
                         ? header_->size().height()
-                        : altHeaderLayout(condition, 1.0, totalWidth_, apexX_).height;
+                        : altHeaderLayout(condition, windowTextScale(), totalWidth_, apexX_).height;
   }
   const bool emphasised = hoveredBranch_.has_value();
   divider_->setBox(QRectF(apexX_ - (emphasised ? 2 : 1), headerHeight_, emphasised ? 4 : 2,

@@ -37,7 +37,11 @@ QPainterPath boxShape(QSizeF size) {
   return path;
 }
 
-TextStyle blockTextStyle() { return TextStyle::block(); }
+TextStyle blockTextStyle() {
+  TextStyle style = TextStyle::block();
+  style.textScale = windowTextScale();
+  return style;
+}
 
 double blockDevicePixelRatio(const ProviderScope& scope) {
   const auto& metrics = scope.platform().viewMetrics;

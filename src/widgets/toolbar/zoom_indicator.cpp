@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kPaddingX = 8;
 constexpr double kPaddingY = 4;
-constexpr double kRadius = 4;
+constexpr double kCornerRadius = 4;
 
 TextStyle zoomTextStyle() {
   TextStyle style;
@@ -77,7 +77,7 @@ void ZoomIndicatorState::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QPen(theme.dividerColor, 1));
   painter.setBrush(Qt::NoBrush);
-  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+  painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCornerRadius, kCornerRadius);
   const LaidOutText label(text(), zoomTextStyle());
   label.paint(&painter,
               QPointF((width() - label.width()) / 2, (height() - label.height()) / 2),

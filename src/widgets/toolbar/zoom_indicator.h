@@ -25,7 +25,6 @@ class ZoomIndicatorState : public QAbstractButton {
   ZoomIndicatorState(const ZoomIndicator& config, QWidget* parent = nullptr);
   ~ZoomIndicatorState() override;
 
-  double shownScale() const { return shownScale_; }
   // "100%" at scale 1; halves round away from zero.
   QString text() const;
   // Without its box the indicator has no content and no size.

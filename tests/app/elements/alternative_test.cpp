@@ -86,7 +86,7 @@ TEST(AltHeaderLayout, GrowsOneLineHeightAtATimeUpToFourHundred) {
 // the first line's top lying at 0.08 of the height; it stops at 400.
 TEST(AltHeaderLayout, OneWordPerLineGrowsToTheFirstHeightThatHoldsEveryLine) {
   const QString word = QStringLiteral("WWWWWWWWWW");
-  ASSERT_GT(measureWordWidth(word), 100);  // wider than the header itself
+  ASSERT_GT(measureWordWidth(word, windowTextScale()), 100);  // wider than the header itself
   const double L = lineHeight();
   const auto holds = [&](double height, int lines) { return lines * L + 0.08 * height <= height - 13.5; };
   for (int words : {1, 2, 3, 4, 40}) {
