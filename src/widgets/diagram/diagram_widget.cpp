@@ -237,7 +237,7 @@ void DiagramWidgetState::runSelectSteps() {
 }
 
 void DiagramWidgetState::onBodySecondaryTap(const PointerDetails& at) {
-  if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
+  if (!scope_.read(editorCommandsProvider).menuMayOpen()) return;
   scope_.read(editorCommandsProvider).selectAndRaise(config_.diagram->id());
   if (titleBar_) titleBar_->showContextMenu(at.windowPosition);
 }

@@ -3,7 +3,6 @@
 #include "models/lookup.h"
 #include "providers/canvas_provider.h"
 #include "providers/editor_commands.h"
-#include "providers/ui_state_provider.h"
 #include "theme/theme_data.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/icon_font.h"
@@ -377,7 +376,7 @@ void TitleBarState::onFocusChange(bool hasFocus) {
 }
 
 void TitleBarState::openMenuFromPointer(const PointerDetails& at, bool secondary) {
-  if (secondary && scope_.read(uiStateProvider).state()->isEditingElement()) return;
+  if (secondary && !scope_.read(editorCommandsProvider).menuMayOpen()) return;
   scope_.read(editorCommandsProvider).selectAndRaise(config_.diagram->id());
   showContextMenu(at.windowPosition);
 }

@@ -20,13 +20,12 @@
 namespace korvi {
 namespace {
 
-// The default texts that an opening edit selects as a whole.
+// An instruction's or an alternative's default text: an opening edit selects
+// it as a whole.
 bool isSelectedWhole(const KorviElement& element) {
-  switch (element.type()) {
-    case KorviElementType::instruction: return element.text() == "Anweisung";
-    case KorviElementType::alternative: return element.text() == "Bedingung";
-    default: return false;
-  }
+  const bool selects =
+      element.type() == KorviElementType::instruction || element.type() == KorviElementType::alternative;
+  return selects && element.text() == defaultElementText(element.type());
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ ElementEditing::ElementEditing(ElementRendererState& view, ProviderScope& scope)
   };
   gestures_.onSecondaryTap = [this](const PointerDetails& at) {
     if (inputMode_ != InputMode::idle) return;
-    if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
+    if (!scope_.read(editorCommandsProvider).menuMayOpen()) return;
     showContextMenu(at.windowPosition);
   };
   uiSubscription_ =

@@ -76,8 +76,6 @@ struct InlineEditorIntrinsicHeight {
 
 class RenderInlineEditorIntrinsicHeight : public PassThroughLayout {
  public:
-  static constexpr double kMinHeight = 30.0;
-
   explicit RenderInlineEditorIntrinsicHeight(QGraphicsItem* parent = nullptr);
 
   void setConfig(const InlineEditorIntrinsicHeight& config);
@@ -131,11 +129,7 @@ class InlineTextField : public TextFieldItem {
 
 class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
  public:
-  static constexpr QRgb kFill = 0xFFDCEEFF;
-  static constexpr QRgb kBorder = kBlockBlue;
-  static constexpr double kPaddingX = 8.0;
-  static constexpr double kPaddingY = 5.0;
-  static constexpr double kMinHeight = 30.0;
+  static constexpr QRgb kFill = kEditorFill;
 
   explicit InlineEditorState(QGraphicsItem* parent = nullptr);
   ~InlineEditorState() override;
