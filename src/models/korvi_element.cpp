@@ -46,6 +46,17 @@ std::string toString(KorviElementType type) {
 
 std::ostream& operator<<(std::ostream& out, KorviElementType type) { return out << toString(type); }
 
+std::string_view defaultElementText(KorviElementType type) {
+  switch (type) {
+    case KorviElementType::instruction: return "Anweisung";
+    case KorviElementType::loopWhile: return "Wiederhole solange ...";
+    case KorviElementType::loopDoWhile: return "Wiederhole bis ...";
+    case KorviElementType::alternative: return "Bedingung";
+    case KorviElementType::functionCall: return "Aufruf: funktion()";
+  }
+  return {};
+}
+
 KorviElement::KorviElement(Private, std::string id, KorviElementType type, std::string text,
                            ElementList children, ElementList trueBranch, ElementList falseBranch,
                            std::optional<double> customTrueWidth)

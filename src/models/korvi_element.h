@@ -20,6 +20,8 @@ std::string_view elementTypeName(KorviElementType type);
 std::optional<KorviElementType> elementTypeFromName(std::string_view name);
 // "KorviElementType.alternative".
 std::string toString(KorviElementType type);
+// The text a new block of the kind starts with ("Anweisung", ...).
+std::string_view defaultElementText(KorviElementType type);
 std::ostream& operator<<(std::ostream& out, KorviElementType type);
 
 class KorviElement;

@@ -10,21 +10,6 @@
 #include "providers/ui_state_provider.h"
 
 namespace korvi {
-namespace {
-
-// The text a new block of the kind starts with.
-std::string defaultElementText(KorviElementType type) {
-  switch (type) {
-    case KorviElementType::instruction: return "Anweisung";
-    case KorviElementType::loopWhile: return "Wiederhole solange ...";
-    case KorviElementType::loopDoWhile: return "Wiederhole bis ...";
-    case KorviElementType::alternative: return "Bedingung";
-    case KorviElementType::functionCall: return "Aufruf: funktion()";
-  }
-  return {};
-}
-
-}  // namespace
 
 EditorCommands::EditorCommands(CanvasNotifier& canvas, UIStateNotifier& ui,
                                ClipboardNotifier& clipboard)
@@ -33,7 +18,7 @@ EditorCommands::EditorCommands(CanvasNotifier& canvas, UIStateNotifier& ui,
 // --- blocks ------------------------------------------------------------------------
 
 bool EditorCommands::dropPaletteBlock(const InsertPosition& position, KorviElementType type) {
-  const ElementPtr element = KorviElement::create(defaultElementText(type), type);
+  const ElementPtr element = KorviElement::create(std::string(defaultElementText(type)), type);
   if (!canvas_.addElement(position, element, kMaxElements)) return false;
   ui_.endSidebarDrag();
   return true;
@@ -172,6 +157,8 @@ void EditorCommands::widenForTypedText(const std::string& diagramId, double need
   const DiagramPtr diagram = findDiagram(canvas_.state()->diagrams(), diagramId);
   if (diagram && needed > diagram->width()) canvas_.setDiagramWidth(diagramId, needed);
 }
+
+bool EditorCommands::menuMayOpen() const { return !ui_.state()->isEditingElement(); }
 
 // --- diagrams ----------------------------------------------------------------------------
 

@@ -76,6 +76,8 @@ class EditorCommands {
   void cancelBlockEdit(const std::string& diagramId, std::optional<double> widthBefore);
   // While typing the diagram grows to `needed`, never narrower.
   void widenForTypedText(const std::string& diagramId, double needed);
+  // A secondary tap opens no menu (block, diagram or canvas) while a block is edited.
+  bool menuMayOpen() const;
 
   // --- diagrams --------------------------------------------------------------------
   // Ends an open block edit: `releaseFocus` (which makes the open editor commit its

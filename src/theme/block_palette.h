@@ -15,5 +15,7 @@ inline constexpr QRgb kAccentBlue = 0xFF1976D2;
 // The palette's block chips and their drag feedback; the title bar's fill.
 inline constexpr QRgb kChipFill = 0xFFE3F2FD;
 inline constexpr QRgb kChipBorder = 0xFF2196F3;
+// Behind text being edited in place: a block's editor, a title being renamed.
+inline constexpr QRgb kEditorFill = 0xFFDCEEFF;
 
 }  // namespace korvi

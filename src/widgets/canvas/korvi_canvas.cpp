@@ -455,7 +455,7 @@ void KorviCanvasState::onTap() {
 }
 
 void KorviCanvasState::onSecondaryTap(const PointerDetails& at) {
-  if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
+  if (!scope_.read(editorCommandsProvider).menuMayOpen()) return;
   showCanvasContextMenu(at.windowPosition, config_.transformation->toCanvas(at.position));
 }
 

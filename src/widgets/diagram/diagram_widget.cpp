@@ -157,6 +157,11 @@ DiagramWidgetState::DiagramWidgetState(ProviderScope& scope, DiagramWidget confi
     const bool wasSelected = selected_;
     const bool wasEditingHere = editingHere_;
     readUiState();
+    // An open title edit ends when another edit opens (a block anywhere, or another
+    // diagram's title, which selects that diagram). Its field may not have taken the
+    // focus yet, and then it would take it from the other edit after the frame.
+    if (titleBar_->isEditing() && (!selected_ || scope_.read(uiStateProvider).state()->isEditingElement()))
+      titleBar_->submit();
     if (wasEditingHere != editingHere_) markNeedsLayout();
     if (wasSelected != selected_) body_->border()->markNeedsPaint();
   });
@@ -232,7 +237,7 @@ void DiagramWidgetState::runSelectSteps() {
 }
 
 void DiagramWidgetState::onBodySecondaryTap(const PointerDetails& at) {
-  if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
+  if (!scope_.read(editorCommandsProvider).menuMayOpen()) return;
   scope_.read(editorCommandsProvider).selectAndRaise(config_.diagram->id());
   if (titleBar_) titleBar_->showContextMenu(at.windowPosition);
 }

@@ -1,7 +1,8 @@
 #include "widgets/diagram/title_bar.h"
 
+#include "models/lookup.h"
+#include "providers/canvas_provider.h"
 #include "providers/editor_commands.h"
-#include "providers/ui_state_provider.h"
 #include "theme/theme_data.h"
 #include "toolkit/after_frame.h"
 #include "toolkit/icon_font.h"
@@ -241,6 +242,13 @@ void TitleBarState::update(TitleBar config) {
   }
 }
 
+// The title as the document holds it: a rename of a moment ago may not have
+// reached this bar yet, and an edit opened on the older title would undo it.
+std::string TitleBarState::storedTitle() const {
+  const DiagramPtr stored = findDiagram(scope_.read(canvasProvider).state()->diagrams(), config_.diagram->id());
+  return (stored ? stored : config_.diagram)->title();
+}
+
 double TitleBarState::zoomScale() const {
   return config_.transformation ? config_.transformation->scale() : 1.0;
 }
@@ -322,7 +330,7 @@ void TitleBarState::startEdit() {
   scope_.read(editorCommandsProvider).pressDiagram(config_.diagram->id(), releaseFocus(scene()));
 
   ensureEditor();
-  editor_->setPlainText(titleLine(QString::fromStdString(config_.diagram->title())));
+  editor_->setPlainText(titleLine(QString::fromStdString(storedTitle())));
   const bool dark = darkSchemeShown(this);
   editor_->setFont(fontFor(titleStyle(dark ? kEditingTitleColorDark : kTitleColor)));
   editor_->setDefaultTextColor(QColor::fromRgba(dark ? kEditingTitleColorDark : kTitleColor));
@@ -336,6 +344,9 @@ void TitleBarState::startEdit() {
   QPointer<TitleEditor> editor = editor_;
   AfterFrame::schedule(this, [editor] {
     if (!editor || !editor->isVisible()) return;
+    // The keys go to the view's focus item only while the view has the keyboard
+    // focus; a closed block edit may have handed it to the main screen meanwhile.
+    if (QGraphicsView* view = shownView(editor); view && !view->hasFocus()) view->setFocus(Qt::OtherFocusReason);
     editor->setFocus(Qt::OtherFocusReason);
     QTextCursor cursor = editor->textCursor();
     cursor.movePosition(QTextCursor::End);
@@ -348,7 +359,7 @@ void TitleBarState::submit() {
   if (!isEditing_) return;
   submitted_ = true;
   // A title opened with line breaks and left as it was is stored as it was.
-  const std::string stored = config_.diagram->title();
+  const std::string stored = storedTitle();
   const QString typed = editor_->text();
   const std::string title = typed == titleLine(QString::fromStdString(stored)) ? stored : typed.toStdString();
   isEditing_ = false;
@@ -365,7 +376,7 @@ void TitleBarState::onFocusChange(bool hasFocus) {
 }
 
 void TitleBarState::openMenuFromPointer(const PointerDetails& at, bool secondary) {
-  if (secondary && scope_.read(uiStateProvider).state()->isEditingElement()) return;
+  if (secondary && !scope_.read(editorCommandsProvider).menuMayOpen()) return;
   scope_.read(editorCommandsProvider).selectAndRaise(config_.diagram->id());
   showContextMenu(at.windowPosition);
 }

@@ -75,7 +75,7 @@ class TitleBarState : public GestureItem {
   static constexpr double kGripSize = 16;
   static constexpr double kGripGap = 6;
   static constexpr QRgb kFill = kChipFill;
-  static constexpr QRgb kEditingFill = 0xFFDCEEFF;
+  static constexpr QRgb kEditingFill = kEditorFill;
   static constexpr QRgb kEditingFillDark = 0xFF1E3A5F;
   static constexpr QRgb kLine = kBlockBlue;
   static constexpr QRgb kGripColor = 0xFF9E9E9E;
@@ -111,6 +111,7 @@ class TitleBarState : public GestureItem {
   TitleEditor* ensureEditor();
   void openMenuFromPointer(const PointerDetails& at, bool secondary);
   double zoomScale() const;
+  std::string storedTitle() const;
 
   ProviderScope& scope_;
   TitleBar config_;

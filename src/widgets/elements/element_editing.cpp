@@ -20,13 +20,12 @@
 namespace korvi {
 namespace {
 
-// The default texts that an opening edit selects as a whole.
+// An instruction's or an alternative's default text: an opening edit selects
+// it as a whole.
 bool isSelectedWhole(const KorviElement& element) {
-  switch (element.type()) {
-    case KorviElementType::instruction: return element.text() == "Anweisung";
-    case KorviElementType::alternative: return element.text() == "Bedingung";
-    default: return false;
-  }
+  const bool selects =
+      element.type() == KorviElementType::instruction || element.type() == KorviElementType::alternative;
+  return selects && element.text() == defaultElementText(element.type());
 }
 
 }  // namespace
@@ -40,7 +39,7 @@ ElementEditing::ElementEditing(ElementRendererState& view, ProviderScope& scope)
   };
   gestures_.onSecondaryTap = [this](const PointerDetails& at) {
     if (inputMode_ != InputMode::idle) return;
-    if (scope_.read(uiStateProvider).state()->isEditingElement()) return;
+    if (!scope_.read(editorCommandsProvider).menuMayOpen()) return;
     showContextMenu(at.windowPosition);
   };
   uiSubscription_ =
@@ -150,12 +149,17 @@ void ElementEditing::startEdit(bool fromMouse) {
     view_.buildElement(nullptr);
     discardEditor();
   }
+  // The text as the document holds it: a commit of a moment ago may not have
+  // reached this view yet, and an edit opened on the older text would undo it.
+  const DiagramPtr diagram = findDiagram(scope_.read(canvasProvider).state()->diagrams(), diagramId);
+  const ElementPtr stored = diagram ? findElement(diagram->children(), element->id()) : nullptr;
+  const KorviElement& current = stored ? *stored : *element;
   widthBeforeEdit_ = scope_.read(editorCommandsProvider).beginBlockEdit(diagramId, element->id());
-  controller_.setText(QString::fromStdString(element->text()));
+  controller_.setText(QString::fromStdString(current.text()));
   isEditing_ = true;
   isClosing_ = false;
   focusOnOpen_ = fromMouse;
-  selectAllOnOpen_ = isSelectedWhole(*element);
+  selectAllOnOpen_ = isSelectedWhole(current);
   editedElementId_ = element->id();
   editedDiagramId_ = diagramId;
   view_.markNeedsBuild();
@@ -173,6 +177,7 @@ void ElementEditing::submitText(bool endEditing) {
   scope_.read(editorCommandsProvider)
       .commitBlockText(editedDiagramId_, editedElementId_, controller_.text().toStdString(), endEditing);
   isEditing_ = false;
+  closeInput();
   view_.markNeedsBuild();
   restoreFocus();
 }
@@ -182,8 +187,17 @@ void ElementEditing::cancel() {
   isClosing_ = true;
   scope_.read(editorCommandsProvider).cancelBlockEdit(editedDiagramId_, std::exchange(widthBeforeEdit_, std::nullopt));
   isEditing_ = false;
+  closeInput();
   view_.markNeedsBuild();
   restoreFocus();
+}
+
+// The closed editor stays in the scene until the next build. Until then it
+// takes no keys or presses, and a tap on the block opens a new edit: else a
+// press on it would neither reopen the block nor end another edit.
+void ElementEditing::closeInput() {
+  if (editor_) editor_->detach();
+  applyInputMode();
 }
 
 void ElementEditing::restoreFocus() {

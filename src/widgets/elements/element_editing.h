@@ -48,7 +48,6 @@ class ElementEditing {
   void handleMouse(QGraphicsSceneMouseEvent* event);
 
   bool isEditing() const { return isEditing_; }
-  bool isClosing() const { return isClosing_; }
   bool focusOnOpen() const { return focusOnOpen_; }
   bool selectAllOnOpen() const { return selectAllOnOpen_; }
   TextController& controller() { return controller_; }
@@ -56,18 +55,16 @@ class ElementEditing {
   InputMode inputMode() const { return inputMode_; }
   InlineEditorState* editor() const { return editor_.get(); }
 
-  void onTap(const PointerDetails& at);
-  void startEdit(bool fromMouse);
+  // The editor's Enter and Escape; later calls change nothing.
   void submit();
   void cancel();
-  void submitText(bool endEditing);
-  void restoreFocus();
-  void onTextChanged(const QString& text);
-  ContextMenuOverlay* showContextMenu(QPointF windowPosition);
   // The view's build: the block view, with the editor while one is open.
   void build();
 
  private:
+  // The tests' way in, for a tap of a pointer kind they cannot send.
+  friend class ElementEditingProbe;
+
   // The block and diagram the menu's items act on, as they are when an item is
   // chosen; the menu keeps them after the view is gone.
   struct Target {
@@ -75,9 +72,16 @@ class ElementEditing {
     std::string diagramId;
   };
 
+  void onTap(const PointerDetails& at);
+  void startEdit(bool fromMouse);
+  void submitText(bool endEditing);
+  void restoreFocus();
+  void onTextChanged(const QString& text);
+  ContextMenuOverlay* showContextMenu(QPointF windowPosition);
   void onUiState();
   void applyInputMode();
   void discardEditor();
+  void closeInput();
 
   ElementRendererState& view_;
   ProviderScope& scope_;

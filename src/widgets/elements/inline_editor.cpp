@@ -26,9 +26,6 @@
 namespace korvi {
 namespace {
 
-// The box's border is centred on its outline, so its content starts half of it in.
-constexpr double kBorderHalf = 0.5;
-
 enum class KeyBinding { none, cancel, submit, lineBreak };
 
 // Exactly the listed modifiers: a combination of two passes to the field.
@@ -81,8 +78,8 @@ class InlineEditorBox : public LayoutItem {
   void keepCaretVisible() { keepCaretVisible(size().height()); }
 
  protected:
-  static constexpr double kSides = 2 * (kBorderHalf + InlineEditorState::kPaddingX);
-  static constexpr double kTopBottom = 2 * (kBorderHalf + InlineEditorState::kPaddingY);
+  static constexpr double kSides = 2 * (kBorderHalf + kTextPadX);
+  static constexpr double kTopBottom = 2 * (kBorderHalf + kTextPadY);
 
   void keepCaretVisible(double boxHeight) {
     const double visible = boxHeight - kTopBottom;
@@ -98,7 +95,7 @@ class InlineEditorBox : public LayoutItem {
       if (top < scroll) scroll = top;
     }
     scroll_ = std::clamp(scroll, 0.0, std::max(0.0, textHeight - visible));
-    field_->setPos(InlineEditorState::kPaddingX, InlineEditorState::kPaddingY - scroll_);
+    field_->setPos(kTextPadX, kTextPadY - scroll_);
   }
 
   QSizeF performLayout(const BoxConstraints& constraints) override {
@@ -107,7 +104,7 @@ class InlineEditorBox : public LayoutItem {
                              : constraints.constrainWidth(maxIntrinsicWidth(kInfinity));
     field_->setTextWidth(std::max(0.0, width - kSides));
     const double height = constraints.constrainHeight(
-        std::max(InlineEditorState::kMinHeight, field_->document()->size().height() + kTopBottom));
+        std::max(kBlockMinHeight, field_->document()->size().height() + kTopBottom));
     viewport_->setPos(kBorderHalf, kBorderHalf);
     viewport_->setRect(QRectF(0, 0, std::max(0.0, width - 2 * kBorderHalf), std::max(0.0, height - 2 * kBorderHalf)));
     keepCaretVisible(height);
@@ -162,13 +159,13 @@ void RenderInlineEditorIntrinsicHeight::setChild(LayoutItem* child) {
 }
 
 double RenderInlineEditorIntrinsicHeight::naturalHeight(double width) const {
-  const double wrap = std::max(width - 2 * InlineEditorState::kPaddingX, 0.0);
+  const double wrap = std::max(width - 2 * kTextPadX, 0.0);
   TextStyle style = editorTextStyle();
   style.textScale = textScale_;
   // The block text is laid out left to right whatever the surroundings say.
   const LaidOutText laidOut(text_.isEmpty() ? QStringLiteral(" ") : text_, style,
                             std::isfinite(wrap) ? std::optional<double>(wrap) : std::nullopt);
-  return std::max(laidOut.height() + 2 * InlineEditorState::kPaddingY, kMinHeight);
+  return std::max(laidOut.height() + 2 * kTextPadY, kBlockMinHeight);
 }
 
 // --- text field ----------------------------------------------------------------
@@ -388,6 +385,10 @@ void InlineEditorState::detach() {
   config_.onSubmit = nullptr;
   config_.onCancel = nullptr;
   config_.onChanged = nullptr;
+  field_->setTextInteractionFlags(Qt::NoTextInteraction);
+  field_->setFlag(QGraphicsItem::ItemIsFocusable, false);
+  field_->setAcceptedMouseButtons(Qt::NoButton);
+  if (field_->hasFocus()) field_->clearFocus();
 }
 
 // The document holds the typed text; the controller is told of every edit and

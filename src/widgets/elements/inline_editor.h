@@ -76,8 +76,6 @@ struct InlineEditorIntrinsicHeight {
 
 class RenderInlineEditorIntrinsicHeight : public PassThroughLayout {
  public:
-  static constexpr double kMinHeight = 30.0;
-
   explicit RenderInlineEditorIntrinsicHeight(QGraphicsItem* parent = nullptr);
 
   void setConfig(const InlineEditorIntrinsicHeight& config);
@@ -131,11 +129,7 @@ class InlineTextField : public TextFieldItem {
 
 class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
  public:
-  static constexpr QRgb kFill = 0xFFDCEEFF;
-  static constexpr QRgb kBorder = kBlockBlue;
-  static constexpr double kPaddingX = 8.0;
-  static constexpr double kPaddingY = 5.0;
-  static constexpr double kMinHeight = 30.0;
+  static constexpr QRgb kFill = kEditorFill;
 
   explicit InlineEditorState(QGraphicsItem* parent = nullptr);
   ~InlineEditorState() override;
@@ -147,8 +141,9 @@ class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
   // Calls `callback` only for the first close of this editor.
   void closeWith(std::function<void()> callback);
   bool isClosed() const { return closed_; }
-  // Closes without a callback and forgets every callback (the element view
-  // has ended the edit itself).
+  // Closes without a callback, forgets every callback and takes no more
+  // input (the element view has ended the edit itself). The item may stay in
+  // the scene until the next build; presses then go to the block beneath.
   void detach();
 
   // A line break at the selection's base; the selection is not replaced.

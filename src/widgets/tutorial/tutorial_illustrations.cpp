@@ -18,7 +18,6 @@ namespace {
 
 constexpr QRgb kStrokeBlue = kBlockBlue;
 constexpr QRgb kInsertBlue = kAccentBlue;
-constexpr QRgb kEditorFill = 0xFFDCEEFF;
 constexpr QRgb kHandleFill = 0xFFB3D4F5;
 constexpr QRgb kDeleteRed = 0xFFD32F2F;
 constexpr QRgb kMenuText = 0xDD000000;

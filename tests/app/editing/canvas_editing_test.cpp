@@ -8,6 +8,7 @@
 #include "widgets/elements/drop_zone.h"
 #include "models/lookup.h"
 
+#include <cstdlib>
 #include <map>
 #include <random>
 #include <regex>
@@ -110,18 +111,22 @@ TEST_F(CanvasEditingTest, TapsOnTheEmptyCanvasAndOnAFrameCommit) {
 // Title and block edits in random order, with clicks and typing, sometimes
 // before the next frame has been drawn: every typed word lands in the title or
 // block that was clicked for it, or (typed before the field took the focus)
-// nowhere, but never anywhere else.
-//
-// Off until mended: some sequences with words typed before the next frame make
-// later words land in another title or in a block (the failure lists the steps).
-TEST_F(CanvasEditingTest, DISABLED_TypedTextLandsWhereItWasClickedForUnderRandomInput) {
+// nowhere, but never anywhere else. Each run takes the next six seeds
+// (KORVI_TEST_SEED gives the first), so that repeated runs cover new sequences;
+// a failure names its seed and lists the steps.
+TEST_F(CanvasEditingTest, TypedTextLandsWhereItWasClickedForUnderRandomInput) {
   struct Target {
     int diagram;
     int block;  // -1: the title
     bool operator==(const Target&) const = default;
   };
-  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+  static unsigned nextSeed = [] {
+    const char* given = std::getenv("KORVI_TEST_SEED");
+    return given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : 1u;
+  }();
+  for (int run = 0; run < 6; ++run) {
+    const unsigned seed = nextSeed++;
+    SCOPED_TRACE("seed " + std::to_string(seed) + " (KORVI_TEST_SEED=" + std::to_string(seed) + ")");
     document().loadState(CanvasState::create(makeDiagramList(
         {diagramAt({block(Type::instruction, "eins"), block(Type::instruction, "zwei")}, {40, 40}, 300, 2),
          diagramAt({block(Type::instruction, "drei")}, {40, 300}, 300, 1)})));
@@ -149,10 +154,10 @@ TEST_F(CanvasEditingTest, DISABLED_TypedTextLandsWhereItWasClickedForUnderRandom
       if (framed) settle();
       const int token = step;
       QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : canvas->viewport(),
-                       QString("#%1#").arg(token));
+                       QString("[%1]").arg(token));
       typedFor[token] = target;
       if (framed) mustLand.insert(token);
-      steps += "\n#" + std::to_string(token) + "# " + (onTitle ? "title" : "block " + std::to_string(target.block)) +
+      steps += "\n[" + std::to_string(token) + "] " + (onTitle ? "title" : "block " + std::to_string(target.block)) +
                " of diagram " + std::to_string(d) + (framed ? ", after a frame" : ", at once");
       if (chance(50)) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -174,10 +179,14 @@ TEST_F(CanvasEditingTest, DISABLED_TypedTextLandsWhereItWasClickedForUnderRandom
     // Where each word stands now.
     SCOPED_TRACE("steps:" + steps);
     std::map<int, std::vector<Target>> landed;
-    const std::regex word("#([0-9]+)#");
-    const auto collect = [&](const std::string& text, Target target) {
-      for (auto it = std::sregex_iterator(text.begin(), text.end(), word); it != std::sregex_iterator(); ++it)
-        landed[std::stoi((*it)[1])].push_back(target);
+    // A click into an open field puts the caret where it hits, so a word may
+    // stand inside an earlier one: the innermost words are taken out first.
+    const std::regex word("\\[([0-9]+)\\]");
+    const auto collect = [&](std::string text, Target target) {
+      for (std::smatch found; std::regex_search(text, found, word);) {
+        landed[std::stoi(found[1])].push_back(target);
+        text = found.prefix().str() + found.suffix().str();
+      }
     };
     for (int d = 0; d < 2; ++d) {
       const DiagramPtr model = findDiagram(document().state()->diagrams(), ids[d]);
@@ -189,13 +198,13 @@ TEST_F(CanvasEditingTest, DISABLED_TypedTextLandsWhereItWasClickedForUnderRandom
       ASSERT_TRUE(typedFor.count(token)) << token;
       const Target want = typedFor[token];
       for (const Target& got : targets) {
-        EXPECT_EQ(got, want) << "#" << token << "# typed for diagram " << want.diagram << " block "
+        EXPECT_EQ(got, want) << "[" << token << "] typed for diagram " << want.diagram << " block "
                              << want.block << " landed in diagram " << got.diagram << " block "
                              << got.block;
       }
-      EXPECT_EQ(targets.size(), 1u) << "#" << token << "#";
+      EXPECT_EQ(targets.size(), 1u) << "[" << token << "]";
     }
-    for (const int token : mustLand) EXPECT_TRUE(landed.count(token)) << "#" << token << "# was lost";
+    for (const int token : mustLand) EXPECT_TRUE(landed.count(token)) << "[" << token << "] was lost";
   }
 }
 

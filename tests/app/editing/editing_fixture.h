@@ -31,6 +31,19 @@
 #include <map>
 #include <memory>
 
+namespace korvi {
+
+// The inner steps of a block's editing that no synthetic input reaches: a touch
+// tap (the offscreen platform has no touch screen) and the close that the UI
+// state's editing flag makes.
+class ElementEditingProbe {
+ public:
+  static void tap(ElementEditing& e, const PointerDetails& at) { e.onTap(at); }
+  static void submitText(ElementEditing& e, bool endEditing) { e.submitText(endEditing); }
+};
+
+}  // namespace korvi
+
 namespace korvi::testing {
 
 using Type = KorviElementType;
@@ -162,7 +175,7 @@ class SceneTest : public ::testing::Test, protected ViewInput {
     ElementEditing& e = editing(diagramIndex, index);
     PointerDetails touch;
     touch.kind = PointerKind::touch;
-    e.onTap(touch);
+    ElementEditingProbe::tap(e, touch);
     settle();
     return e;
   }

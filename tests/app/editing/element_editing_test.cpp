@@ -162,7 +162,7 @@ TEST_F(ElementEditingTest, FocusLossCommitsExactlyOnce) {
   const CanvasStatePtr after = canvas().state();
   e.submit();
   e.cancel();
-  e.submitText(false);
+  ElementEditingProbe::submitText(e, false);
   ui().endEditingElement();
   EXPECT_EQ(canvas().state(), after);
   canvas().undo();
@@ -357,7 +357,7 @@ TEST_F(ElementEditingTest, AViewThatGoesAwayWhileEditingCommitsNothing) {
 TEST_F(ElementEditingTest, AFittingTextWidensNothingAndCancelRestoresTheStartWidth) {
   ElementEditing& e = openByTouch(0, 1);
   canvas().setDiagramWidth(diagram(0)->id(), 320);
-  e.onTextChanged("x");
+  e.editor()->textField()->setPlainTextKeepingStyle("x");
   EXPECT_EQ(width(), 320);
   // Escape restores the width from before the edit, clamped by the canvas.
   e.cancel();
