@@ -202,10 +202,13 @@ class Editor:
 
     def focused(self):
         """Waits until the runner's window has the keyboard again (no dialog is left)."""
-        main = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^korvi_designer$"],
-                              env=self.session.env, capture_output=True, text=True).stdout.split()
-        check(main, "the editor's window is gone")
-        wait_until(lambda: focus(self.session) in main, "the editor's window did not get the keyboard")
+        def has_keyboard():
+            check(self.process.poll() is None, "the program ended")
+            main = subprocess.run(
+                ["xdotool", "search", "--onlyvisible", "--name", "^korvi_designer$"],
+                env=self.session.env, capture_output=True, text=True).stdout.split()
+            return main and focus(self.session) in main
+        wait_until(has_keyboard, "the editor's window did not get the keyboard")
 
     def client_region(self, shot, left, top, width, height):
         x, y = self.screen((left, top))
@@ -639,8 +642,10 @@ def window_gone(session, name, timeout=WAIT_TIMEOUT):
 
 def ask_to_close(editor):
     """Clicks the title bar's close button and waits for the question."""
-    geometry = editor.geometry()
-    check(geometry is not None, "the editor's window is gone")
+    def found():
+        check(editor.process.poll() is None, "the program ended before the close")
+        return editor.geometry()
+    geometry = wait_until(found, "the editor's window was not found")
     outer = geometry["window"]
     editor.xdotool("mousemove", "--sync", outer[2] - 14, outer[1] + 12)
     editor.xdotool("click", 1)
