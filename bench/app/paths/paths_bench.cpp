@@ -267,8 +267,10 @@ void BM_PasteModeLarge(benchmark::State& state) {
 }
 BENCHMARK(BM_PasteModeLarge)->Unit(benchmark::kMillisecond)->Iterations(40);
 
-// Click on "open" → the file read and converted → the canvas drawn.
-void measureOpen(benchmark::State& state, const CanvasStatePtr& document) {
+// Click on "open" → the file read and converted → the canvas drawn, over a window
+// that shows `shown` (none: the start-up document).
+void measureOpen(benchmark::State& state, const CanvasStatePtr& document,
+                 const CanvasStatePtr& shown = nullptr) {
   QTemporaryDir dir;
   auto dialogs = std::make_shared<Dialogs>();
   dialogs->path = dir.filePath("doc.json");
@@ -276,7 +278,7 @@ void measureOpen(benchmark::State& state, const CanvasStatePtr& document) {
   auto previous = setFileDialogs(dialogs);
   for (auto _ : state) {
     state.PauseTiming();
-    auto window = std::make_unique<Window>(nullptr);
+    auto window = std::make_unique<Window>(shown);
     state.ResumeTiming();
     CanvasStatePtr opened;
     JsonService::importFromFile([&](CanvasStatePtr s) { opened = std::move(s); });
@@ -300,28 +302,10 @@ BENCHMARK(BM_Open999Diagrams)->Unit(benchmark::kMillisecond)->Iterations(5);
 // the size, not with its square.
 void BM_OpenLargeOverLarge(benchmark::State& state) {
   const int blocks = static_cast<int>(state.range(0));
-  QTemporaryDir dir;
-  auto dialogs = std::make_shared<Dialogs>();
-  dialogs->path = dir.filePath("doc.json");
-  writeWholeFile(dialogs->path, JsonService::encode(*CanvasState::create(
-                                    makeDiagramList({bench::nestedDiagram(blocks)}))));
-  auto previous = setFileDialogs(dialogs);
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto window = std::make_unique<Window>(
-        CanvasState::create(makeDiagramList({bench::nestedDiagram(blocks)})));
-    state.ResumeTiming();
-    CanvasStatePtr opened;
-    JsonService::importFromFile([&](CanvasStatePtr s) { opened = std::move(s); });
-    waitUntil([&] { return opened != nullptr; });
-    window->document().loadState(opened);
-    window->frame();
-    state.PauseTiming();
-    window.reset();
-    QCoreApplication::processEvents();
-    state.ResumeTiming();
-  }
-  setFileDialogs(previous);
+  const auto document = [blocks] {
+    return CanvasState::create(makeDiagramList({bench::nestedDiagram(blocks)}));
+  };
+  measureOpen(state, document(), document());
 }
 BENCHMARK(BM_OpenLargeOverLarge)->Arg(250)->Arg(999)->Arg(4000)->Unit(benchmark::kMillisecond)
     ->Iterations(3);
