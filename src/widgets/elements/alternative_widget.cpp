@@ -8,7 +8,6 @@
 #include "toolkit/shadow.h"
 #include "widgets/elements/block_style.h"
 #include "widgets/elements/element_list_widget.h"
-#include "widgets/elements/element_renderer.h"
 
 #include <QCursor>
 #include <QGraphicsSceneMouseEvent>
@@ -72,16 +71,11 @@ double measureMinWidth(const ElementList& blocks, double textScale, double devic
 class AltEditorBox : public LayoutItem {
  public:
   AltEditorBox(bool bordered, QGraphicsItem* parent) : LayoutItem(parent), bordered_(bordered) {}
-  ~AltEditorBox() override { releaseHostedEditor(editor_); }
 
   void setEditor(LayoutItem* editor) {
-    if (editor == editor_) return;
-    releaseHostedEditor(editor_);
-    editor_ = editor;
-    if (editor_) editor_->setParentItem(this);
-    markNeedsLayout();
+    if (editor_.show(editor)) markNeedsLayout();
   }
-  LayoutItem* editor() const { return editor_; }
+  LayoutItem* editor() const { return editor_.editor(); }
   void setBoxHeight(double height) {
     if (height == height_) return;
     height_ = height;
@@ -96,9 +90,9 @@ class AltEditorBox : public LayoutItem {
     const double width = constraints.maxWidth;
     const double inset = bordered_ ? kBorderHalf : 0.0;
     // The editor fills the slot; text beyond it stays inside the editor's box.
-    if (editor_) {
-      editor_->layout(BoxConstraints::tightFor(std::max(0.0, width - 2 * inset), std::max(0.0, height_ - 2 * inset)));
-      editor_->setPos(inset, inset);
+    if (LayoutItem* editor = editor_.editor()) {
+      editor->layout(BoxConstraints::tightFor(std::max(0.0, width - 2 * inset), std::max(0.0, height_ - 2 * inset)));
+      editor->setPos(inset, inset);
     }
     return {width, height_};
   }
@@ -108,7 +102,7 @@ class AltEditorBox : public LayoutItem {
  private:
   const bool bordered_;
   double height_ = kAltHeaderMinHeight;
-  LayoutItem* editor_ = nullptr;
+  EditorSlot editor_{this};
 };
 
 // Marks the split during a palette drag; never takes the pointer.

@@ -57,11 +57,12 @@ void ElementEditing::dispose() {
   if (editor_) editor_->detach();
 }
 
+// The view shows the editor no more by now (it was built without one, or it
+// has dropped its block view).
 void ElementEditing::discardEditor() {
   settledWidths_.clear();
   if (!editor_) return;
   editor_->detach();
-  releaseHostedEditor(editor_.get());
   editor_.reset();
 }
 

@@ -6,15 +6,7 @@
 #include "widgets/elements/loop_widgets.h"
 #include "widgets/elements/text_blocks.h"
 
-#include <QGraphicsScene>
-
 namespace korvi {
-
-void releaseHostedEditor(LayoutItem* editor) {
-  if (!editor) return;
-  editor->setParentItem(nullptr);
-  if (QGraphicsScene* scene = editor->scene()) scene->removeItem(editor);
-}
 
 ElementRendererState::ElementRendererState(ProviderScope& scope, QGraphicsItem* parent)
     : PassThroughLayout(parent), scope_(scope) {
@@ -29,6 +21,7 @@ ElementRendererState::ElementRendererState(ProviderScope& scope, QGraphicsItem* 
 
 ElementRendererState::~ElementRendererState() {
   editing_->dispose();
+  // The block view gives the editor back before the editing that owns it goes.
   dropView();
 }
 
@@ -59,8 +52,9 @@ ElementRendererState::ViewKind ElementRendererState::viewKindFor(KorviElementTyp
 }
 
 void ElementRendererState::dropView() {
+  // The editor goes back to its owner; a block view gives back the one it shows as it goes.
   if (viewKind_ == ViewKind::editor) {
-    releaseHostedEditor(view_);
+    shownEditor_.show(nullptr);
   } else {
     delete view_;
   }
@@ -72,13 +66,12 @@ void ElementRendererState::buildElement(LayoutItem* editor) {
   if (!config_.element) return;
   const ViewKind kind = viewKindFor(config_.element->type(), editor != nullptr);
   if (kind != viewKind_ || (kind == ViewKind::editor && view_ != editor)) {
-    // A hosting view gives its editor back before it goes.
     dropView();
     viewKind_ = kind;
     switch (kind) {
       case ViewKind::editor:
+        shownEditor_.show(editor);
         view_ = editor;
-        view_->setParentItem(this);
         break;
       case ViewKind::instruction: view_ = new InstructionWidget(this); break;
       case ViewKind::functionCall: view_ = new FunctionCallWidget(this); break;

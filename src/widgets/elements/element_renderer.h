@@ -7,6 +7,7 @@
 
 #include "models/korvi_element.h"
 #include "toolkit/pass_through_layout.h"
+#include "widgets/elements/block_view.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +34,7 @@ class ElementRendererState : public PassThroughLayout {
   const ElementRenderer& config() const { return config_; }
 
   // Shows the block view for the block's kind, with `editor` (or none) in its
-  // text slot. The editor stays owned by its maker; views only host it.
+  // text slot. The editor stays owned by its maker; views only show it.
   void buildElement(LayoutItem* editor = nullptr);
   LayoutItem* blockView() const { return view_; }
   LayoutItem* editor() const { return editor_; }
@@ -62,11 +63,8 @@ class ElementRendererState : public PassThroughLayout {
   LayoutItem* editor_ = nullptr;
   ViewKind viewKind_ = ViewKind::none;
   LayoutItem* view_ = nullptr;
+  EditorSlot shownEditor_{this};  // the editor as the whole view (instruction, call)
   std::unique_ptr<ElementEditing> editing_;
 };
-
-// Takes a hosted editor item back from a view that stops showing it, without
-// deleting it.
-void releaseHostedEditor(LayoutItem* editor);
 
 }  // namespace korvi

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -42,6 +43,53 @@ KeyBinding bindingFor(const QKeyEvent& event) {
 }
 
 TextStyle editorTextStyle() { return blockTextStyle(); }
+
+QString plainTextOf(const QTextDocument& document) {
+  QString text = document.toRawText();
+  for (QChar& c : text) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
+  }
+  return text;
+}
+
+// A block lays its text out as one paragraph, in the direction its first
+// strong character gives, and left-aligned. The field does the same, so that
+// the text does not move when the edit ends.
+void matchBlockDirection(QTextDocument& document) {
+  QTextOption option = document.defaultTextOption();
+  const Qt::LayoutDirection direction = plainTextOf(document).isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+  const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignAbsolute;
+  if (option.textDirection() == direction && option.alignment() == alignment) return;
+  option.setTextDirection(direction);
+  option.setAlignment(alignment);
+  document.setDefaultTextOption(option);
+}
+
+// Replaces the text, keeping the line height of the block text.
+void writeKeepingStyle(QTextDocument& document, const QString& text) {
+  const QString current = plainTextOf(document);
+  if (current == text && !document.isEmpty()) return;
+  // Replace only what differs, so that the field's own undo keeps working.
+  int prefix = 0;
+  const int common = static_cast<int>(std::min(current.size(), text.size()));
+  while (prefix < common && current[prefix] == text[prefix]) ++prefix;
+  int suffix = 0;
+  while (suffix < common - prefix &&
+         current[current.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
+    ++suffix;
+  }
+  QTextCursor cursor(&document);
+  cursor.setPosition(prefix);
+  cursor.setPosition(static_cast<int>(current.size()) - suffix, QTextCursor::KeepAnchor);
+  cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
+  // Lines as tall as the block text's, so that the editor measures like the block.
+  QTextCursor all(&document);
+  all.select(QTextCursor::Document);
+  QTextBlockFormat format;
+  format.setLineHeight(lineMetricsFor(editorTextStyle()).height(), QTextBlockFormat::FixedHeight);
+  all.mergeBlockFormat(format);
+  matchBlockDirection(document);
+}
 
 // The part of the box inside its border; the text is clipped to it.
 class FieldViewport : public QGraphicsItem {
@@ -126,9 +174,19 @@ class InlineEditorBox : public LayoutItem {
 
 // --- controller --------------------------------------------------------------
 
+TextController::TextController(const QString& text) : document_(new QTextDocument(this)) {
+  if (!text.isEmpty()) writeKeepingStyle(*document_, text);
+}
+
+QString TextController::text() const { return plainTextOf(*document_); }
+
 void TextController::setValue(const QString& text, TextSelection selection) {
-  if (text == text_ && selection == selection_) return;
-  text_ = text;
+  const bool newText = text != this->text();
+  if (!newText && selection == selection_) return;
+  if (newText) {
+    const QScopedValueRollback<bool> writing(writing_, true);
+    writeKeepingStyle(*document_, text);
+  }
   selection_ = selection;
   emit changed();
 }
@@ -163,7 +221,8 @@ double RenderInlineEditorIntrinsicHeight::naturalHeight(double width) const {
   TextStyle style = editorTextStyle();
   style.textScale = textScale_;
   // The block text is laid out left to right whatever the surroundings say.
-  const LaidOutText laidOut(text_.isEmpty() ? QStringLiteral(" ") : text_, style,
+  const QString text = text_ ? plainTextOf(*text_) : QString();
+  const LaidOutText laidOut(text.isEmpty() ? QStringLiteral(" ") : text, style,
                             std::isfinite(wrap) ? std::optional<double>(wrap) : std::nullopt);
   return std::max(laidOut.height() + 2 * kTextPadY, kBlockMinHeight);
 }
@@ -172,70 +231,41 @@ double RenderInlineEditorIntrinsicHeight::naturalHeight(double width) const {
 
 InlineTextField::InlineTextField(InlineEditorState& editor, QGraphicsItem* parent)
     : TextFieldItem(parent), editor_(editor) {
-  QTextDocument* doc = document();
-  doc->setDocumentMargin(0);
-  doc->setUseDesignMetrics(true);
-  QTextOption option = doc->defaultTextOption();
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  doc->setDefaultTextOption(option);
-  setFont(fontFor(editorTextStyle()));
   setDefaultTextColor(Qt::black);
   setTextInteractionFlags(Qt::TextEditorInteraction);
-  setPlainTextKeepingStyle(QString());
-  QObject::connect(doc, &QTextDocument::contentsChanged, this, [this] { editor_.onFieldEdited(); });
+  showDocument(nullptr);
   // A press anywhere outside the field takes its focus (and so commits).
   qApp->installEventFilter(this);
 }
 
 InlineTextField::~InlineTextField() = default;
 
-QString InlineTextField::plainText() const {
-  QString text = document()->toRawText();
-  for (QChar& c : text) {
-    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = QLatin1Char('\n');
-  }
-  return text;
-}
-
-void InlineTextField::setPlainTextKeepingStyle(const QString& text) {
-  QTextDocument* doc = document();
-  const QString current = plainText();
-  if (current == text && !doc->isEmpty()) return;
-  // Replace only what differs, so that the field's own undo keeps working.
-  int prefix = 0;
-  const int common = static_cast<int>(std::min(current.size(), text.size()));
-  while (prefix < common && current[prefix] == text[prefix]) ++prefix;
-  int suffix = 0;
-  while (suffix < common - prefix &&
-         current[current.size() - 1 - suffix] == text[text.size() - 1 - suffix]) {
-    ++suffix;
-  }
-  QTextCursor cursor(doc);
-  cursor.setPosition(prefix);
-  cursor.setPosition(static_cast<int>(current.size()) - suffix, QTextCursor::KeepAnchor);
-  cursor.insertText(text.mid(prefix, text.size() - prefix - suffix));
-  // Lines as tall as the block text's, so that the editor measures like the block.
-  QTextCursor all(doc);
-  all.select(QTextCursor::Document);
-  QTextBlockFormat format;
-  format.setLineHeight(lineMetricsFor(editorTextStyle()).height(), QTextBlockFormat::FixedHeight);
-  all.mergeBlockFormat(format);
-  matchBlockDirection();
-}
-
-// A block lays its text out as one paragraph, in the direction its first
-// strong character gives, and left-aligned. The field does the same, so that
-// the text does not move when the edit ends.
-void InlineTextField::matchBlockDirection() {
-  QTextDocument* doc = document();
+// The field starts on the document as on a new one of its own: the text comes
+// in again as the first steps of its undo history.
+void InlineTextField::showDocument(QTextDocument* doc) {
+  QObject::disconnect(documentConnection_);
+  const QString text = doc ? plainTextOf(*doc) : QString();
+  if (!doc) doc = new QTextDocument(this);
+  setDocument(doc);
+  doc->setUndoRedoEnabled(false);  // drops the steps
+  doc->clear();
+  doc->setUndoRedoEnabled(true);
+  doc->setTextWidth(-1);
+  doc->setDocumentMargin(0);
+  doc->setUseDesignMetrics(true);
   QTextOption option = doc->defaultTextOption();
-  const Qt::LayoutDirection direction = plainText().isRightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
-  const Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignAbsolute;
-  if (option.textDirection() == direction && option.alignment() == alignment) return;
-  option.setTextDirection(direction);
-  option.setAlignment(alignment);
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc->setDefaultTextOption(option);
+  setFont(fontFor(editorTextStyle()));
+  writeKeepingStyle(*doc, QString());
+  writeKeepingStyle(*doc, text);
+  documentConnection_ =
+      QObject::connect(doc, &QTextDocument::contentsChanged, this, [this] { editor_.onTextChanged(); });
 }
+
+QString InlineTextField::plainText() const { return plainTextOf(*document()); }
+
+void InlineTextField::setPlainTextKeepingStyle(const QString& text) { writeKeepingStyle(*document(), text); }
 
 TextSelection InlineTextField::selection() const {
   const QTextCursor cursor = textCursor();
@@ -340,11 +370,14 @@ void InlineEditorState::setConfig(InlineEditor config) {
   config_ = std::move(config);
   if (newController) {
     QObject::disconnect(controllerConnection_);
+    field_->showDocument(config_.controller ? config_.controller->document() : nullptr);
+    RenderInlineEditorIntrinsicHeight::setConfig({field_->document(), editorTextStyle().textScale});
     if (config_.controller) {
       controllerConnection_ = QObject::connect(config_.controller, &TextController::changed, field_,
                                                [this] { onControllerChanged(); });
+      field_->setSelection(config_.controller->selection());
     }
-    syncFromController();
+    box_->markNeedsLayout();
   }
   if (!configured_) {
     configured_ = true;
@@ -391,35 +424,26 @@ void InlineEditorState::detach() {
   if (field_->hasFocus()) field_->clearFocus();
 }
 
-// The document holds the typed text; the controller is told of every edit and
-// only written back into the document when it differs from it.
-void InlineEditorState::syncFromController() {
-  const QString text = config_.controller ? config_.controller->text() : QString();
-  field_->setPlainTextKeepingStyle(text);
-  if (config_.controller) field_->setSelection(config_.controller->selection());
-  setIntrinsicText({text, editorTextStyle().textScale});
-  box_->markNeedsLayout();
-}
-
 void InlineEditorState::keepCaretVisible() { static_cast<InlineEditorBox*>(box_)->keepCaretVisible(); }
 
+// The text is already in the field (it shares the controller's document); a
+// selection set on the controller is passed on.
 void InlineEditorState::onControllerChanged() {
-  // An edit of the field coming back.
-  if (config_.controller->text() == field_->plainText() && config_.controller->selection() == field_->selection()) {
-    return;
-  }
-  syncFromController();
+  // The field's own selection coming back.
+  if (config_.controller->selection() == field_->selection()) return;
+  field_->setSelection(config_.controller->selection());
+  box_->markNeedsLayout();
 }
 
-void InlineEditorState::onFieldEdited() {
+void InlineEditorState::onTextChanged() {
   if (!config_.controller) return;
-  const QString text = field_->plainText();
-  if (text == config_.controller->text()) return;
-  config_.controller->setValue(text, field_->selection());
-  field_->matchBlockDirection();
-  setIntrinsicText({text, editorTextStyle().textScale});
+  matchBlockDirection(*field_->document());
+  markNeedsLayout();
   box_->markNeedsLayout();
-  if (auto onChanged = config_.onChanged) onChanged(text);
+  if (config_.controller->isWriting()) return;
+  // Typed into the field.
+  config_.controller->setSelection(field_->selection());
+  if (auto onChanged = config_.onChanged) onChanged(field_->plainText());
 }
 
 void InlineEditorState::insertLineBreak() {

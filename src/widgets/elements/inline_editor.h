@@ -36,25 +36,33 @@ struct TextSelection {
 };
 
 // Text and selection of an editor. Owned by the element view, so that the text
-// outlives the editor; the editor only borrows it.
+// outlives the editor; the editor only borrows it. The text is held once, in
+// the controller's document, which the editor's field shows and edits.
 class TextController : public QObject {
   Q_OBJECT
  public:
-  explicit TextController(QString text = {}) : text_(std::move(text)) {}
+  explicit TextController(const QString& text = {});
 
-  const QString& text() const { return text_; }
+  // The text with every paragraph or line separator as '\n'.
+  QString text() const;
   TextSelection selection() const { return selection_; }
   // A new text drops the selection.
   void setText(const QString& text) { setValue(text, {}); }
-  void setSelection(TextSelection selection) { setValue(text_, selection); }
+  void setSelection(TextSelection selection) { setValue(text(), selection); }
   void setValue(const QString& text, TextSelection selection);
 
+  QTextDocument* document() const { return document_; }
+  // While the controller writes its document; the field's own edits come at other times.
+  bool isWriting() const { return writing_; }
+
  signals:
+  // The text or the selection was set here.
   void changed();
 
  private:
-  QString text_;
+  QTextDocument* const document_;
   TextSelection selection_;
+  bool writing_ = false;
 };
 
 struct InlineEditor {
@@ -70,7 +78,8 @@ struct InlineEditor {
 // intrinsic heights with the height the text needs, so that layouts asking for
 // them make room while the user types.
 struct InlineEditorIntrinsicHeight {
-  QString text;
+  // Read when asked (none: empty); who changes it marks the layout.
+  const QTextDocument* text = nullptr;
   double textScale = 1.0;
 };
 
@@ -81,7 +90,6 @@ class RenderInlineEditorIntrinsicHeight : public PassThroughLayout {
   void setConfig(const InlineEditorIntrinsicHeight& config);
   void setTextDirection(Qt::LayoutDirection direction);
   void setChild(LayoutItem* child);
-  const QString& text() const { return text_; }
 
   // max(height of the text wrapped at width − 16, + 10, 30).
   double naturalHeight(double width) const;
@@ -92,7 +100,7 @@ class RenderInlineEditorIntrinsicHeight : public PassThroughLayout {
   double computeMaxIntrinsicHeight(double width) const override { return naturalHeight(width); }
 
  private:
-  QString text_;
+  const QTextDocument* text_ = nullptr;
   double textScale_ = 1.0;
   Qt::LayoutDirection direction_ = Qt::LeftToRight;
   LayoutItem* child_ = nullptr;
@@ -107,14 +115,14 @@ class InlineTextField : public TextFieldItem {
   explicit InlineTextField(InlineEditorState& editor, QGraphicsItem* parent);
   ~InlineTextField() override;
 
+  // Shows and edits `document` (a controller's), or a new empty one of its own.
+  void showDocument(QTextDocument* document);
   // The text with every paragraph or line separator as '\n'.
   QString plainText() const;
   // Replaces the text, keeping the line height of the block text.
   void setPlainTextKeepingStyle(const QString& text);
   TextSelection selection() const;
   void setSelection(TextSelection selection);
-  // Lays the text out in the block's direction and alignment.
-  void matchBlockDirection();
 
  protected:
   bool sceneEvent(QEvent* event) override;
@@ -125,6 +133,7 @@ class InlineTextField : public TextFieldItem {
  private:
   bool pressIsInside(QObject* watched, const QEvent* event) const;
   InlineEditorState& editor_;
+  QMetaObject::Connection documentConnection_;
 };
 
 class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
@@ -151,8 +160,8 @@ class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
 
   InlineTextField* textField() const { return field_; }
 
-  // From the text field.
-  void onFieldEdited();
+  // From the text field: its document changed, by the user or by the controller.
+  void onTextChanged();
   void keepCaretVisible();
   void onFocusChange(bool hasFocus);
 
@@ -162,10 +171,6 @@ class InlineEditorState : public RenderInlineEditorIntrinsicHeight {
  private:
   void open();
   void onControllerChanged();
-  void syncFromController();
-  void setIntrinsicText(const InlineEditorIntrinsicHeight& config) {
-    RenderInlineEditorIntrinsicHeight::setConfig(config);
-  }
 
   InlineEditor config_;
   bool configured_ = false;

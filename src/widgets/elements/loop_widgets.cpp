@@ -1,7 +1,6 @@
 #include "widgets/elements/loop_widgets.h"
 
 #include "widgets/elements/element_list_widget.h"
-#include "widgets/elements/element_renderer.h"
 
 #include <QPainter>
 
@@ -12,17 +11,10 @@ namespace korvi {
 LoopWidget::LoopWidget(ProviderScope& scope, bool testAtTop, QGraphicsItem* parent)
     : BlockView(parent), scope_(scope), testAtTop_(testAtTop) {}
 
-LoopWidget::~LoopWidget() { releaseHostedEditor(editor_); }
-
 void LoopWidget::set(const ElementPtr& element, const std::string& diagramId, int depth,
                      LayoutItem* editor) {
-  if (editor != editor_) {
-    releaseHostedEditor(editor_);
-    editor_ = editor;
-    if (editor_) editor_->setParentItem(this);
-    markNeedsLayout();
-  }
-  if (element != element_ && text_.setText(element ? element->text() : std::string()) && !editor_) {
+  if (editor_.show(editor)) markNeedsLayout();
+  if (element != element_ && text_.setText(element ? element->text() : std::string()) && !editor) {
     markNeedsLayout();
   }
   const bool showsBody = depth < kMaxShownDepth;
@@ -47,8 +39,8 @@ void LoopWidget::set(const ElementPtr& element, const std::string& diagramId, in
 const LaidOutText& LoopWidget::laidOutText() const { return text_.at(textPart_.width() - 2 * kTextPadX); }
 
 double LoopWidget::textPartHeight(double innerWidth, bool greatest) const {
-  if (editor_) {
-    return greatest ? editor_->maxIntrinsicHeight(innerWidth) : editor_->minIntrinsicHeight(innerWidth);
+  if (editor()) {
+    return greatest ? editor()->maxIntrinsicHeight(innerWidth) : editor()->minIntrinsicHeight(innerWidth);
   }
   return std::max(kBlockMinHeight, text_.heightAt(innerWidth - 2 * kTextPadX) + 2 * kTextPadY);
 }
@@ -70,7 +62,7 @@ double LoopWidget::computeMinIntrinsicWidth(double height) const {
 }
 
 double LoopWidget::computeMaxIntrinsicWidth(double height) const {
-  double width = editor_ ? editor_->maxIntrinsicWidth(height) : text_.naturalWidth() + 2 * kTextPadX;
+  double width = editor() ? editor()->maxIntrinsicWidth(height) : text_.naturalWidth() + 2 * kTextPadX;
   if (body_) width = std::max(width, body_->maxIntrinsicWidth(height) + kLoopStrip);
   return width + 2 * kBorderHalf;
 }
@@ -80,7 +72,7 @@ QSizeF LoopWidget::performLayout(const BoxConstraints& constraints) {
                            ? constraints.maxWidth
                            : constraints.constrainWidth(maxIntrinsicWidth(kInfinity));
   const double inner = std::max(0.0, width - 2 * kBorderHalf);
-  const double textHeight = editor_ ? editor_->layout(BoxConstraints::tightForWidth(inner)).height()
+  const double textHeight = editor() ? editor()->layout(BoxConstraints::tightForWidth(inner)).height()
                                     : textPartHeight(inner, true);
   double bodyHeight = 0.0;
   if (body_) {
@@ -89,14 +81,14 @@ QSizeF LoopWidget::performLayout(const BoxConstraints& constraints) {
   const double textY = testAtTop_ ? kBorderHalf : kBorderHalf + bodyHeight;
   const double bodyY = testAtTop_ ? kBorderHalf + textHeight : kBorderHalf;
   if (body_) body_->setPos(kBorderHalf + kLoopStrip, bodyY);
-  if (editor_) editor_->setPos(kBorderHalf, textY);
+  if (editor()) editor()->setPos(kBorderHalf, textY);
   textPart_ = QRectF(kBorderHalf, textY, inner, textHeight);
   return {width, textHeight + bodyHeight + 2 * kBorderHalf};
 }
 
 void LoopWidget::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) {
   paintBlockBox(painter, size());
-  if (!editor_) {
+  if (!editor()) {
     text_.paint(painter, textPart_.topLeft() + QPointF(kTextPadX, kTextPadY),
                 textPart_.width() - 2 * kTextPadX);
   }

@@ -23,12 +23,11 @@ class LoopWidget : public BlockView {
   // Handing over a new block, diagram, depth or editor; only what changed is
   // laid out again. `editor` (or none) stands in place of the text.
   void set(const ElementPtr& element, const std::string& diagramId, int depth, LayoutItem* editor);
-  ~LoopWidget() override;
 
   const ElementPtr& element() const { return element_; }
   // The body list, or nullptr when the loop is too deep to show it.
   ElementListWidget* body() const { return body_; }
-  LayoutItem* editor() const { return editor_; }
+  LayoutItem* editor() const { return editor_.editor(); }
   // The text part's box in the loop's coordinates.
   QRectF textPartRect() const { return textPart_; }
   const LaidOutText& laidOutText() const;
@@ -54,7 +53,7 @@ class LoopWidget : public BlockView {
   ElementPtr element_;
   std::string diagramId_;
   int depth_ = -1;
-  LayoutItem* editor_ = nullptr;
+  EditorSlot editor_{this};
   ElementListWidget* body_ = nullptr;
   BlockText text_;
   QRectF textPart_;

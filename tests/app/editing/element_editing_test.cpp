@@ -354,6 +354,27 @@ TEST_F(ElementEditingTest, AViewThatGoesAwayWhileEditingCommitsNothing) {
   EXPECT_EQ(element(1, 0)->text(), "drüben");
 }
 
+// The editor belongs to the block's editing, not to the view that shows it: an
+// instruction (the editor is the whole view), a loop (its text part) and an
+// alternative (its header slot) going with their diagram mid-edit leave it to
+// its owner, which deletes it once.
+TEST_F(ElementEditingTest, EveryViewThatShowsTheEditorLeavesItToItsOwnerWhenItGoes) {
+  load({diagramAt({block(Type::instruction, "Anweisung"), block(Type::loopWhile, "solange", {block(Type::instruction, "a")}),
+                   alternative("Bedingung", {block(Type::instruction, "ja")})})});
+  for (const int index : {0, 1, 2}) {
+    SCOPED_TRACE(index);
+    ElementEditing& e = openByTouch(0, index);
+    ASSERT_NE(e.editor(), nullptr);
+    ASSERT_NE(e.editor()->parentItem(), nullptr);
+    canvas().deleteDiagram(diagram(0)->id());
+    settle();
+    EXPECT_TRUE(scene.items().isEmpty());
+    canvas().undo();
+    ui().endEditingElement();
+    settle();
+  }
+}
+
 TEST_F(ElementEditingTest, AFittingTextWidensNothingAndCancelRestoresTheStartWidth) {
   ElementEditing& e = openByTouch(0, 1);
   canvas().setDiagramWidth(diagram(0)->id(), 320);

@@ -136,6 +136,31 @@ TEST_F(InlineEditorTest, PressInsideTheFieldKeepsTheFocus) {
   EXPECT_TRUE(log.empty());
 }
 
+// The controller keeps its text from one edit to the next; the field's own
+// undo (Ctrl+Z) goes back through the steps of its edit only, as on a new
+// document, and never to a text of an earlier edit.
+TEST_F(InlineEditorTest, TheFieldsUndoKeepsToItsOwnEdit) {
+  const auto undoTrail = [&] {
+    type("x");
+    std::vector<QString> trail;
+    for (int i = 0; i < 8; ++i) {
+      key(Qt::Key_Z, Qt::ControlModifier);
+      trail.push_back(field().plainText());
+      EXPECT_EQ(controller.text(), trail.back());
+    }
+    editor.reset();
+    return trail;
+  };
+  open("zwei", true, false);
+  const std::vector<QString> first = undoTrail();
+  ASSERT_EQ(first.front(), "zwei");
+  open("eins", true, false);
+  type("abc");
+  editor.reset();
+  open("zwei", true, false);
+  EXPECT_EQ(undoTrail(), first);
+}
+
 TEST_F(InlineEditorTest, BoxPaddingAndWrapWidth) {
   open("Anweisung", false, false);
   EXPECT_EQ(editor->size(), QSizeF(200, 30));
@@ -205,13 +230,14 @@ TEST_F(InlineEditorTest, RightToLeftTextIsPlacedAndWrappedAsTheBlockDrawsIt) {
 TEST(InlineEditorHeight, NaturalHeight) {
   RenderInlineEditorIntrinsicHeight render;
   const double line = lineMetricsFor(TextStyle::block()).height();
-  render.setConfig({"", 1.0});
+  QTextDocument text;
+  render.setConfig({&text, 1.0});
   EXPECT_EQ(render.naturalHeight(200), std::max(line + 10, 30.0));
   EXPECT_EQ(render.naturalHeight(200), 30);
-  render.setConfig({"eins\nzwei\ndrei", 1.0});
+  text.setPlainText("eins\nzwei\ndrei");
   EXPECT_DOUBLE_EQ(render.naturalHeight(200), 3 * line + 10);
   // Wrapping at width − 16; a width of 10 wraps at 0.
-  render.setConfig({"Anweisung", 1.0});
+  text.setPlainText("Anweisung");
   EXPECT_DOUBLE_EQ(render.naturalHeight(10),
                    std::max(LaidOutText("Anweisung", TextStyle::block(), 0.0).height() + 10, 30.0));
   const double word = measureTextWidth("Anweisung");
