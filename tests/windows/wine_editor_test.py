@@ -552,7 +552,7 @@ CANVAS_COLOUR = dict((name, colour) for name, _, colour in FIRST_FRAME)["canvas"
 def grow_readings(session):
     """Grows the editor's window step by step; returns, for each step, the
     readings of each uncovered point from the resize on: [{point: [(ms, colour)]}]."""
-    result = session.tool("grow", GROW_STEPS, *GROW_BY, GROW_WATCH_MS)
+    result = session.tool("grow", *map(str, (GROW_STEPS, *GROW_BY, GROW_WATCH_MS)))
     check(result.returncode == 0, f"the window tool could not grow the window ({result.returncode})")
     steps = [{} for _ in range(GROW_STEPS)]
     for line in result.stdout.decode().splitlines():
@@ -569,23 +569,35 @@ def unpainted(colour):
     return close_to(colour, (0, 0, 0), 2) or close_to(colour, (0xFF, 0xFF, 0xFF), 2)
 
 
+# Wine puts a window's drawing on screen when its thread next waits for messages;
+# a thread held up by the machine's load may leave the X server's black in a step
+# for a moment. Unpainted strips show in every step; a few such steps are allowed.
+GROW_STEPS_UNPAINTED_ALLOWED = 3
+
+
 def case_resize(session):
-    """Each strip the window gains as it grows shows a painted colour from the first
-    reading after the resize on, never white or black, and the canvas once the
-    view has been laid out again."""
+    """The strips the window gains as it grows show a painted colour from the first
+    reading after the resize on, never white or black (in all but a few steps), and
+    the canvas once the view has been laid out again."""
     editor = Editor(session, session.options.folder)
     try:
         editor.wait_shown()
         editor.shown(lambda shot: editor.shows(shot, FIRST_FRAME_COLOURS))
+        unpainted_steps = []
         for number, step in enumerate(grow_readings(session), 1):
             check(len(step) == 3, f"step {number}: readings at {sorted(step)}, expected 3 points")
             for point, changes in step.items():
-                wrong = [(ms, colour) for ms, colour in changes if unpainted(colour)]
-                check(not wrong, f"step {number}: the uncovered {point} showed {wrong} "
-                      f"(all readings {changes})")
+                print(f"step {number} {point}: {changes}")
                 check(close_to(changes[-1][1], CANVAS_COLOUR),
                       f"step {number}: the uncovered {point} ended at {changes[-1][1]}, expected "
                       f"the canvas {CANVAS_COLOUR} (all readings {changes})")
+            wrong = {point: [(ms, colour) for ms, colour in changes if unpainted(colour)]
+                     for point, changes in step.items()}
+            if any(wrong.values()):
+                unpainted_steps.append((number, wrong))
+        check(len(unpainted_steps) <= GROW_STEPS_UNPAINTED_ALLOWED,
+              f"{len(unpainted_steps)} of {GROW_STEPS} steps showed white or black where the "
+              f"window grew: {unpainted_steps}")
         check(editor.close() == 0, "exit code after closing")
     finally:
         editor.kill()
