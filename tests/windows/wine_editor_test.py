@@ -8,7 +8,7 @@ one Wine prefix that the prefix case prepares, and drives it with real X input
 Usage: wine_editor_test.py --build DIR --work DIR [--linux-probe EXE
          --linux-module SO --linux-assets DIR] [--required] CASE
   CASE: prefix | text_widths | first_frame | high_dpi | editing | closing |
-        system_theme | missing_module | clipboard | popups
+        system_theme | missing_module | clipboard | popups | resize
   --build   the windows preset's binary folder (korvi_designer/ and probe/)
   --work    folder for the Wine prefix and the screenshots
   --linux-* the engine probe, the text-widths module and the assets of this build
@@ -543,6 +543,66 @@ def case_first_frame(session):
         editor.kill()
 
 
+# The window grows in 14 steps of 40 by 25 pixels, within the test screen; each
+# step's uncovered strips are read for this long.
+GROW_STEPS, GROW_BY, GROW_WATCH_MS = 14, (40, 25), 600
+CANVAS_COLOUR = dict((name, colour) for name, _, colour in FIRST_FRAME)["canvas"]
+
+
+def grow_readings(session):
+    """Grows the editor's window step by step; returns, for each step, the
+    readings of each uncovered point from the resize on: [{point: [(ms, colour)]}]."""
+    result = session.tool("grow", *map(str, (GROW_STEPS, *GROW_BY, GROW_WATCH_MS)))
+    check(result.returncode == 0, f"the window tool could not grow the window ({result.returncode})")
+    steps = [{} for _ in range(GROW_STEPS)]
+    for line in result.stdout.decode().splitlines():
+        fields = line.split()
+        if len(fields) == 7:
+            step, ms, x, y, r, g, b = fields
+            steps[int(step) - 1].setdefault((int(x), int(y)), []).append(
+                (float(ms), (int(r), int(g), int(b))))
+    return steps
+
+
+def unpainted(colour):
+    """White or black: what the system shows where nobody has drawn."""
+    return close_to(colour, (0, 0, 0), 2) or close_to(colour, (0xFF, 0xFF, 0xFF), 2)
+
+
+# Wine puts a window's drawing on screen when its thread next waits for messages;
+# a thread held up by the machine's load may leave the X server's black in a step
+# for a moment. Unpainted strips show in every step; a few such steps are allowed.
+GROW_STEPS_UNPAINTED_ALLOWED = 3
+
+
+def case_resize(session):
+    """The strips the window gains as it grows show a painted colour from the first
+    reading after the resize on, never white or black (in all but a few steps), and
+    the canvas once the view has been laid out again."""
+    editor = Editor(session, session.options.folder)
+    try:
+        editor.wait_shown()
+        editor.shown(lambda shot: editor.shows(shot, FIRST_FRAME_COLOURS))
+        unpainted_steps = []
+        for number, step in enumerate(grow_readings(session), 1):
+            check(len(step) == 3, f"step {number}: readings at {sorted(step)}, expected 3 points")
+            for point, changes in step.items():
+                print(f"step {number} {point}: {changes}")
+                check(close_to(changes[-1][1], CANVAS_COLOUR),
+                      f"step {number}: the uncovered {point} ended at {changes[-1][1]}, expected "
+                      f"the canvas {CANVAS_COLOUR} (all readings {changes})")
+            wrong = {point: [(ms, colour) for ms, colour in changes if unpainted(colour)]
+                     for point, changes in step.items()}
+            if any(wrong.values()):
+                unpainted_steps.append((number, wrong))
+        check(len(unpainted_steps) <= GROW_STEPS_UNPAINTED_ALLOWED,
+              f"{len(unpainted_steps)} of {GROW_STEPS} steps showed white or black where the "
+              f"window grew: {unpainted_steps}")
+        check(editor.close() == 0, "exit code after closing")
+    finally:
+        editor.kill()
+
+
 def case_high_dpi(session):
     """At 120 DPI the window is 1.25 times as large and the view fills its client
     area in physical pixels, drawn at that scale."""
@@ -941,6 +1001,7 @@ CASES = {
     "missing_module": case_missing_module,
     "clipboard": case_clipboard,
     "popups": case_popups,
+    "resize": case_resize,
 }
 
 
