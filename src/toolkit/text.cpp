@@ -315,6 +315,9 @@ LaidOutText::LaidOutText(const QString& text, const TextStyle& style,
   option.setUseDesignMetrics(true);
   option.setWrapMode(byQt ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
   layout_->setTextOption(option);
+  // The shaped glyphs stay with the layout: without them every paint shapes
+  // the text again.
+  layout_->setCacheEnabled(true);
 
   layout_->beginLayout();
   for (int i = 0;; ++i) {

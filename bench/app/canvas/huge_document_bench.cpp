@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -76,8 +77,8 @@ void BM_OpenHugeDocument(benchmark::State& state) {
   for (auto _ : state) {
     const bool first = peak == 0;
     state.PauseTiming();
-    const double before = statusMiB("VmRSS:");
     resetPeak();
+    const double before = statusMiB("VmRSS:");
     state.ResumeTiming();
     {
       Window window(JsonService::decode(bytes));
@@ -152,8 +153,8 @@ void BM_OpenMillionEmptyDiagrams(benchmark::State& state) {
   text = {};
   double peak = 0;
   for (auto _ : state) {
-    const double before = statusMiB("VmRSS:");
     resetPeak();
+    const double before = statusMiB("VmRSS:");
     {
       Window window(JsonService::decode(bytes));
       peak = statusMiB("VmHWM:") - before;
@@ -165,26 +166,47 @@ void BM_OpenMillionEmptyDiagrams(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenMillionEmptyDiagrams)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// Opened as a file is: the answer is no document and one "JSON import error" line.
+int importErrorLines = 0;
+void countImportErrors(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (message.startsWith(QStringLiteral("JSON import error"))) ++importErrorLines;
+}
+
+class OpenDialog : public FileDialogs {
+ public:
+  QString path;
+  void saveFile(const QString&, const QString&, const QString&,
+                std::function<void(std::optional<QString>)> done) override {
+    done(std::nullopt);
+  }
+  void openFile(const QString&, std::function<void(std::optional<QString>)> done) override { done(path); }
+};
+
 void BM_RefuseHugeDiagram(benchmark::State& state) {
   std::string text = R"({"canvas": {"diagrams": [{"children": [)";
   for (int i = 0; i < 2'200'000; ++i) text += i == 0 ? R"({"type": "instruction"})" : R"(,{"type": "instruction"})";
   text += "]}]}}";
-  const QByteArray bytes = QByteArray::fromStdString(text);
+  QTemporaryDir dir;
+  auto dialog = std::make_shared<OpenDialog>();
+  dialog->path = dir.filePath(QStringLiteral("huge.json"));
+  writeWholeFile(dialog->path, QByteArray::fromStdString(text));
   text = {};
+  const auto previous = setFileDialogs(dialog);
   double peak = 0;
-  bool refused = false;
+  bool opened = false;
+  importErrorLines = 0;
+  const QtMessageHandler handler = qInstallMessageHandler(countImportErrors);
   for (auto _ : state) {
-    const double before = statusMiB("VmRSS:");
     resetPeak();
-    try {
-      JsonService::decode(bytes);
-    } catch (const FormatError&) {
-      refused = true;
-    }
+    const double before = statusMiB("VmRSS:");
+    JsonService::importFromFile([&](CanvasStatePtr document) { opened = document != nullptr; });
     peak = statusMiB("VmHWM:") - before;
   }
+  qInstallMessageHandler(handler);
+  setFileDialogs(previous);
   state.counters["peak_MiB"] = peak;
-  state.counters["refused"] = refused ? 1 : 0;
+  state.counters["opened"] = opened ? 1 : 0;
+  state.counters["error_lines"] = importErrorLines;
 }
 BENCHMARK(BM_RefuseHugeDiagram)->Unit(benchmark::kMillisecond)->Iterations(1);
 

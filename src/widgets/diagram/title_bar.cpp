@@ -317,12 +317,22 @@ void TitleBarState::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QW
                   QColor::fromRgba(kGripColor));
   const double left = kInset + kGripSize + kGripGap;
   const double available = bar.width() - kInset - left;
-  const QString title = titleLine(QString::fromStdString(config_.diagram->title()));
-  if (available <= 0 || title.isEmpty()) return;
-  const TextStyle style = titleStyle(kTitleColor);
-  // Cut as the toolkit lays it out, so the drawn line fits without a clip.
-  const LaidOutText text(elidedText(title, style, available), style);
+  if (available <= 0 || config_.diagram->title().empty()) return;
+  const LaidOutText& text = shownTitle(available);
   text.paint(painter, QPointF(left, (bar.height() - text.lineHeight()) / 2));
+}
+
+const LaidOutText& TitleBarState::shownTitle(double available) const {
+  // Laid out once per title and width, not on every paint of a pan.
+  if (!shownTitle_ || shownTitleOf_ != config_.diagram->title() || shownTitleWidth_ != available) {
+    const TextStyle style = titleStyle(kTitleColor);
+    // Cut as the toolkit lays it out, so the drawn line fits without a clip.
+    const QString title = titleLine(QString::fromStdString(config_.diagram->title()));
+    shownTitle_.emplace(elidedText(title, style, available), style);
+    shownTitleOf_ = config_.diagram->title();
+    shownTitleWidth_ = available;
+  }
+  return *shownTitle_;
 }
 
 void TitleBarState::startEdit() {

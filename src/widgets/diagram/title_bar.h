@@ -5,6 +5,7 @@
 
 #include "models/diagram_model.h"
 #include "theme/block_palette.h"
+#include "toolkit/text.h"
 #include "toolkit/text_field_item.h"
 #include "widgets/diagram/gesture_item.h"
 
@@ -14,6 +15,8 @@
 #include <QBasicTimer>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 namespace korvi {
 
@@ -112,6 +115,7 @@ class TitleBarState : public GestureItem {
   void openMenuFromPointer(const PointerDetails& at, bool secondary);
   double zoomScale() const;
   std::string storedTitle() const;
+  const LaidOutText& shownTitle(double available) const;
 
   ProviderScope& scope_;
   TitleBar config_;
@@ -120,6 +124,9 @@ class TitleBarState : public GestureItem {
   QGraphicsRectItem* field_ = nullptr;  // clips the editor to the bar's insets
   TitleEditor* editor_ = nullptr;  // made by ensureEditor()
   GestureRecognizer gripGesture_;  // gesture_ serves the rest of the bar
+  mutable std::optional<LaidOutText> shownTitle_;  // for shownTitleOf_ in shownTitleWidth_
+  mutable std::string shownTitleOf_;
+  mutable double shownTitleWidth_ = -1;
 };
 
 }  // namespace korvi

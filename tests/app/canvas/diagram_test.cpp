@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace korvi::testing {
@@ -532,6 +533,37 @@ TEST_F(DiagramPixelTest, ALongTitleIsCutWithAnEllipsisThatEndsInsideTheTitleArea
     if (c.cut) {
       EXPECT_LT(right - 1 - marks.back().to, digit + 1);
     }
+  }
+}
+
+// A bar that is shown keeps its laid-out title only while the title and its
+// room stay: after a rename or a resize it paints what a new bar paints.
+TEST_F(DiagramPixelTest, ARenamedOrResizedBarPaintsAsANewOne) {
+  struct Case {
+    const char* name;
+    std::function<void(CanvasNotifier&, const std::string& id)> change;
+  };
+  const Case cases[] = {
+      {"renamed", [](CanvasNotifier& d, const std::string& id) { d.renameDiagram(id, "Zahlen 123"); }},
+      {"narrowed", [](CanvasNotifier& d, const std::string& id) { d.setDiagramWidth(id, 160); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    document().loadState(CanvasState::create(makeDiagramList(
+        {DiagramModel::create({40, 40}, 1, 400, {.title = "Zahlen 12345678901234567890"})})));
+    settle();
+    ui().clearSelection();
+    const DiagramWidgetState* shown = frameOf();
+    (void)renderBody();  // the bar has painted its title
+    c.change(document(), only().id());
+    settle();
+    ASSERT_EQ(frameOf(), shown);  // the same bar, given the changed diagram
+    const QImage changed = renderBody();
+    document().loadState(CanvasState::create(makeDiagramList({DiagramModel::create(
+        {40, 40}, 1, only().width(), {.title = only().title()})})));
+    settle();
+    ASSERT_NE(frameOf(), shown);
+    EXPECT_TRUE(changed == renderBody());
   }
 }
 
