@@ -256,18 +256,15 @@ class RunDeflater {
   // `count` more bytes of the previous one: matches one byte back, the last
   // one or two as literals.
   void repeat(std::size_t count) {
-    if (count < kMinMatch) {
-      for (; count > 0; --count) literal(previous_);
-      return;
-    }
-    addRun(previous_, count);
-    while (count >= kMinMatch) {
-      const std::size_t length = std::min(count, kMaxMatch);
+    std::size_t matched = 0;
+    while (count - matched >= kMinMatch) {
+      const std::size_t length = std::min(count - matched, kMaxMatch);
       const Code& code = codes().match[length];
       put(code.bits, code.length);
-      count -= length;
+      matched += length;
     }
-    for (; count > 0; --count) literal(previous_);
+    addRun(previous_, matched);
+    for (; matched < count; ++matched) literal(previous_);
   }
 
   void put(quint32 bits, int length) {
