@@ -59,11 +59,6 @@ StoredRows converted(const QImage& rows, PngPixels pixels) {
     stored.data = out;
     for (int y = 0; y < height; ++y) {
       const auto* in = reinterpret_cast<const QRgb*>(rows.constScanLine(y));
-      if (y > 0 && std::memcmp(in, rows.constScanLine(y - 1), std::size_t(width) * 4) == 0) {
-        std::memcpy(out, out - stored.stride, static_cast<std::size_t>(stored.stride));
-        out += stored.stride;
-        continue;
-      }
       for (int x = 0; x < width; ++x) {
         const QRgb p = in[x];
         const int rest = 255 - qAlpha(p);
@@ -117,208 +112,6 @@ void subtractRow(uchar* out, const uchar* row, const uchar* above, qsizetype cou
   for (; i < count; ++i) out[i] = static_cast<uchar>(row[i] - above[i]);
 }
 
-// Deflate with the fixed codes of RFC 1951, for rows that are mostly runs: a
-// run of a byte becomes matches one byte back, everything else literals. It
-// scans a word at a time and needs no tree, so it is several times faster
-// than zlib's run-length strategy on a capture; the Adler-32 checksum of the
-// input comes with it, runs at a time.
-class RunDeflater {
- public:
-  explicit RunDeflater(uchar* out) : out_(out) {}
-
-  // One block of fixed codes; a band but the last ends with an empty stored
-  // block, as a sync flush does, so that the next band starts on a byte of
-  // its own.
-  void begin(bool last) {
-    last_ = last;
-    put(last ? 1 : 0, 1);
-    put(1, 2);  // fixed codes
-  }
-
-  void write(const uchar* data, std::size_t size) {
-    std::size_t i = 0;
-    while (i < size) {
-      if (started_) {
-        const std::size_t run = runOf(data + i, size - i, previous_);
-        if (run >= kMinMatch) {
-          repeat(run);
-          i += run;
-          continue;
-        }
-      }
-      literal(data[i++]);
-    }
-  }
-
-  // `count` bytes of `value`.
-  void writeRun(uchar value, std::size_t count) {
-    if (count == 0) return;
-    if (!started_ || previous_ != value) {
-      literal(value);
-      --count;
-    }
-    repeat(count);
-  }
-
-  void end() {
-    put(0, 7);  // end of block
-    if (!last_) put(0, 3);  // an empty stored block, not the last
-    alignToByte();
-    flushBits();
-    if (!last_) {
-      const uchar empty[] = {0x00, 0x00, 0xFF, 0xFF};
-      std::memcpy(out_ + written_, empty, sizeof empty);
-      written_ += sizeof empty;
-    }
-  }
-
-  std::size_t written() const { return written_; }
-  uLong adler() {
-    reduce();
-    return static_cast<uLong>((s2_ << 16) | s1_);
-  }
-  // The most bytes deflateBlock() writes for `size` input bytes.
-  static std::size_t bound(std::size_t size) { return size + size / 8 + 64; }
-
- private:
-  static constexpr std::size_t kMinMatch = 3;
-  static constexpr std::size_t kMaxMatch = 258;
-  static constexpr quint64 kAdlerBase = 65521;
-
-  struct Code {
-    quint32 bits = 0;  // as they go into the stream, first bit lowest
-    int length = 0;
-  };
-  struct Codes {
-    Code literal[256];
-    Code match[kMaxMatch + 1];  // length code, extra bits and distance 1
-  };
-
-  static quint32 reversed(quint32 code, int length) {
-    quint32 result = 0;
-    for (int i = 0; i < length; ++i) result |= ((code >> i) & 1u) << (length - 1 - i);
-    return result;
-  }
-
-  static const Codes& codes() {
-    static const Codes table = [] {
-      Codes c;
-      for (int v = 0; v < 256; ++v)
-        c.literal[v] = v < 144 ? Code{reversed(0x30u + v, 8), 8} : Code{reversed(0x190u + (v - 144), 9), 9};
-      static const int base[29] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                   31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-      static const int extra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                    2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-      for (int length = 3; length <= 258; ++length) {
-        int k = 28;
-        while (base[k] > length) --k;
-        const int symbol = 257 + k;
-        // Symbols 257 to 279 have 7-bit codes from 0, 280 to 287 8-bit codes from 0xC0.
-        const Code code = symbol < 280 ? Code{reversed(quint32(symbol - 256), 7), 7}
-                                       : Code{reversed(0xC0u + quint32(symbol - 280), 8), 8};
-        Code match = code;
-        match.bits |= quint32(length - base[k]) << match.length;
-        match.length += extra[k];
-        match.length += 5;  // distance code 0 (one byte back): five zero bits
-        c.match[length] = match;
-      }
-      return c;
-    }();
-    return table;
-  }
-
-  // How many bytes from `data` equal `value`, eight at a time.
-  static std::size_t runOf(const uchar* data, std::size_t size, uchar value) {
-    const quint64 pattern = 0x0101010101010101ull * value;
-    std::size_t n = 0;
-    for (; n + 8 <= size; n += 8) {
-      quint64 word;
-      std::memcpy(&word, data + n, 8);
-      if (const quint64 differ = word ^ pattern) {
-        if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-          return n + static_cast<std::size_t>(__builtin_ctzll(differ) / 8);
-        else
-          return n + static_cast<std::size_t>(__builtin_clzll(differ) / 8);
-      }
-    }
-    while (n < size && data[n] == value) ++n;
-    return n;
-  }
-
-  void literal(uchar value) {
-    const Code& code = codes().literal[value];
-    put(code.bits, code.length);
-    addByte(value);
-    previous_ = value;
-    started_ = true;
-  }
-
-  // `count` more bytes of the previous one: matches one byte back, the last
-  // one or two as literals.
-  void repeat(std::size_t count) {
-    std::size_t matched = 0;
-    while (count - matched >= kMinMatch) {
-      const std::size_t length = std::min(count - matched, kMaxMatch);
-      const Code& code = codes().match[length];
-      put(code.bits, code.length);
-      matched += length;
-    }
-    addRun(previous_, matched);
-    for (; matched < count; ++matched) literal(previous_);
-  }
-
-  void put(quint32 bits, int length) {
-    bits_ |= quint64(bits) << count_;
-    count_ += length;
-    if (count_ >= 32) {
-      const quint32 low = qToLittleEndian(static_cast<quint32>(bits_));
-      std::memcpy(out_ + written_, &low, 4);
-      written_ += 4;
-      bits_ >>= 32;
-      count_ -= 32;
-    }
-  }
-  void alignToByte() { count_ = (count_ + 7) & ~7; }
-  void flushBits() {
-    while (count_ > 0) {
-      out_[written_++] = static_cast<uchar>(bits_);
-      bits_ >>= 8;
-      count_ -= 8;
-    }
-    bits_ = 0;
-    count_ = 0;
-  }
-
-  // Adler-32 as sums that are reduced now and then: a byte adds to both, a
-  // run of n bytes of v adds n·v to the first and n·s1 + v·n(n+1)/2 to the second.
-  void addByte(uchar value) {
-    s1_ += value;
-    s2_ += s1_;
-    if (++pending_ == 4096) reduce();
-  }
-  void addRun(uchar value, std::size_t n) {
-    reduce();
-    const quint64 count = n % kAdlerBase;
-    s2_ = (s2_ + count * s1_ + value * ((quint64(n) * (n + 1) / 2) % kAdlerBase)) % kAdlerBase;
-    s1_ = (s1_ + count * value) % kAdlerBase;
-  }
-  void reduce() {
-    s1_ %= kAdlerBase;
-    s2_ %= kAdlerBase;
-    pending_ = 0;
-  }
-
-  uchar* out_;
-  bool last_ = false;
-  bool started_ = false;  // a byte was written, so matches may refer to it
-  uchar previous_ = 0;
-  std::size_t written_ = 0;
-  quint64 bits_ = 0;
-  int count_ = 0;
-  quint64 s1_ = 1, s2_ = 0;
-  int pending_ = 0;
-};
-
 struct Encoded {
   QByteArray chunk;  // a whole IDAT chunk with this band's part of the stream
   uLong adler = 1;
@@ -341,34 +134,40 @@ Encoded encodeRows(const QImage& rows, bool last, PngPixels pixels) {
   const qsizetype rowBytes = static_cast<qsizetype>(rows.width()) * channels;
   const int count = rows.height();
 
-  const std::size_t size = static_cast<std::size_t>(rowBytes);
-  uchar* const filtered = bandBuffer(kFilteredSlot, size);
-  uchar* const deflated =
-      bandBuffer(kDeflatedSlot, RunDeflater::bound(std::size_t(count) * (size + 1)));
-  RunDeflater deflater(deflated);
-  deflater.begin(last);
+  const qsizetype filteredSize = count * (rowBytes + 1);
+  uchar* const filtered = bandBuffer(kFilteredSlot, static_cast<std::size_t>(filteredSize));
+  uchar* out = filtered;
   for (int y = 0; y < count; ++y) {
     const uchar* row = stored.row(y);
     if (y == 0) {
-      deflater.write(&kFilterNone, 1);
-      deflater.write(row, size);
+      *out++ = kFilterNone;
+      std::memcpy(out, row, static_cast<std::size_t>(rowBytes));
+      out += rowBytes;
       continue;
     }
-    deflater.write(&kFilterUp, 1);
-    const uchar* above = stored.row(y - 1);
-    // Most rows of a capture repeat the one above: all zeros, filtered.
-    if (std::memcmp(row, above, size) == 0) {
-      deflater.writeRun(0, size);
-      continue;
-    }
-    subtractRow(filtered, row, above, rowBytes);
-    deflater.write(filtered, size);
+    *out++ = kFilterUp;
+    subtractRow(out, row, stored.row(y - 1), rowBytes);
+    out += rowBytes;
   }
-  deflater.end();
   Encoded encoded;
-  encoded.rawSize = count * (rowBytes + 1);
-  encoded.adler = deflater.adler();
-  const auto written = static_cast<qsizetype>(deflater.written());
+  encoded.rawSize = filteredSize;
+  encoded.adler = adler32_z(1, filtered, static_cast<z_size_t>(filteredSize));
+
+  z_stream stream{};
+  if (deflateInit2(&stream, Z_BEST_SPEED, Z_DEFLATED, -MAX_WBITS, 8, Z_RLE) != Z_OK)
+    throw std::runtime_error("cannot start the PNG compressor");
+  const std::size_t bound = deflateBound(&stream, static_cast<uLong>(filteredSize)) + 16;
+  uchar* const deflated = bandBuffer(kDeflatedSlot, bound);
+  stream.next_in = filtered;
+  stream.avail_in = static_cast<uInt>(filteredSize);
+  stream.next_out = deflated;
+  stream.avail_out = static_cast<uInt>(bound);
+  // Every band but the last ends on a byte boundary without closing the stream.
+  const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool done = last ? result == Z_STREAM_END : result == Z_OK && stream.avail_in == 0;
+  const auto written = static_cast<qsizetype>(stream.total_out);
+  deflateEnd(&stream);
+  if (!done) throw std::runtime_error("the PNG compressor failed");
   appendChunk(encoded.chunk, "IDAT",
               QByteArray::fromRawData(reinterpret_cast<const char*>(deflated), written));
   return encoded;

@@ -5,8 +5,8 @@
 // The rows are cut into bands; each band is converted, filtered and deflated
 // on its own and the bands' streams are joined into one zlib stream (sync
 // flushes between them, the checksums combined), so the file is an ordinary
-// PNG. A capture is mostly white: runs as matches one byte back, in deflate's
-// fixed codes, cost little in size and much less in time than zlib's levels.
+// PNG. A capture is mostly white: a run-length strategy at the fastest level
+// costs little in size and much less in time.
 //
 // The pixels are those Qt's own writer would store: the premultiplied capture
 // is turned back to straight alpha by Qt's conversion; the copy on white is

@@ -281,7 +281,7 @@ std::optional<QByteArray> inflatedImageData(const QByteArray& png, qsizetype exp
   return data;
 }
 
-// The encoder's own deflate: literals of every byte value, runs of every
+// The encoder's streams: literals of every byte value, runs of every
 // length around the limits of a match, rows that repeat across band edges, a
 // picture one pixel wide. Qt's reader gives back exactly what was encoded, as
 // captured and over white.
