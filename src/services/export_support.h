@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "services/export_service.h"
@@ -81,11 +82,13 @@ QByteArray writePdfPages(const std::vector<DiagramPtr>& diagrams, const PdfLayou
 template <class Result>
 void offUiThread(std::function<Result()> work,
                  std::function<void(std::optional<Result>, const QString& error)> done) {
-  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)] {
+  QThreadPool::globalInstance()->start([work = std::move(work), done = std::move(done)]() mutable {
     std::optional<Result> result;
     QString error;
     try {
-      result = work();
+      // What the work holds (a recording, the bytes of a file) goes as soon
+      // as it is done, before `done` runs, not whenever the pool drops this task.
+      result = std::exchange(work, nullptr)();
     } catch (const std::exception& e) {
       error = QString::fromUtf8(e.what());
     } catch (...) {
@@ -93,7 +96,9 @@ void offUiThread(std::function<Result()> work,
     }
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
-        [done, result = std::move(result), error]() mutable { done(std::move(result), error); },
+        [done = std::move(done), result = std::move(result), error]() mutable {
+          done(std::move(result), error);
+        },
         Qt::QueuedConnection);
   });
 }

@@ -16,6 +16,7 @@
 #include <limits>
 #include <optional>
 #include <utility>
+#include <type_traits>
 #include <variant>
 
 #include "toolkit/text.h"
@@ -124,7 +125,7 @@ struct LinesF { QList<QLineF> lines; };
 struct Lines { QList<QLine> lines; };
 struct EllipseF { QRectF rect; };
 struct Ellipse { QRect rect; };
-struct Path { QPainterPath path; };
+struct Path { std::shared_ptr<const QPainterPath> path; };  // shared: a path cannot move
 struct PointsF { QList<QPointF> points; };
 struct Points { QList<QPoint> points; };
 struct PolygonF { QPolygonF points; QPaintEngine::PolygonDrawMode mode; };
@@ -136,7 +137,7 @@ struct Layout {
   QPointF position;
   QString text;
   QByteArray font;
-  QTextOption option;
+  std::shared_ptr<const QTextOption> option;  // shared: QTextOption cannot move
   std::vector<std::pair<QPointF, qreal>> lines;  // position and width of each line
 };
 }  // namespace ops
@@ -150,16 +151,17 @@ struct DisplayList::Op {
                ops::Tiled, ops::TextRun, ops::Layout>
       primitive;
 };
+// The list grows by moving its operations, not copying them.
+static_assert(std::is_nothrow_move_constructible_v<DisplayList::Op>);
 
 namespace {
 
-// The text layout being drawn through drawTextLayout(), on this thread.
+// The text layout that drawTextLayout() hands to the recorder on this thread.
 struct PendingLayout {
-  const QTextLayout* layout = nullptr;
+  const QTextLayout* layout;
   QPointF position;
-  bool recorded = false;
 };
-thread_local PendingLayout* pendingLayout = nullptr;
+thread_local const PendingLayout* pendingLayout = nullptr;
 
 class RecordingEngine : public QPaintEngine {
  public:
@@ -243,10 +245,14 @@ class RecordingEngine : public QPaintEngine {
     add(ops::Ellipse{rect}, QRectF(rect).normalized(), true);
   }
   void drawPath(const QPainterPath& path) override {
-    add(ops::Path{ownCopy(path)}, path.controlPointRect(), true,
+    add(ops::Path{std::make_shared<const QPainterPath>(ownCopy(path))}, path.controlPointRect(), true,
         pathSlanted(current_.transform, path));
   }
   void drawPoints(const QPointF* points, int count) override {
+    if (const PendingLayout* pending = std::exchange(pendingLayout, nullptr)) {
+      recordLayout(*pending->layout, pending->position);
+      return;
+    }
     add(ops::PointsF{QList<QPointF>(points, points + count)},
         QPolygonF(QList<QPointF>(points, points + count)).boundingRect(), true);
   }
@@ -277,22 +283,6 @@ class RecordingEngine : public QPaintEngine {
     add(ops::Tiled{rect, pixmap.toImage(), origin}, rect.normalized(), false);
   }
   void drawTextItem(const QPointF& position, const QTextItem& item) override {
-    if (PendingLayout* pending = pendingLayout) {
-      // The whole layout is kept at its first run; its other runs are in it.
-      if (std::exchange(pending->recorded, true)) return;
-      const QTextLayout& layout = *pending->layout;
-      ops::Layout op{pending->position, layout.text(), bytesOf(layout.font()),
-                     layout.textOption(), {}};
-      QRectF local;
-      for (int i = 0; i < layout.lineCount(); ++i) {
-        const QTextLine line = layout.lineAt(i);
-        op.lines.emplace_back(line.position(), line.width());
-        const double h = line.height();
-        local |= QRectF(line.x(), line.y(), line.naturalTextWidth(), h).adjusted(-h, -h, h, h);
-      }
-      add(std::move(op), local.translated(pending->position), false);
-      return;
-    }
     const double h = item.ascent() + item.descent();
     const QRectF local = QRectF(position.x(), position.y() - item.ascent(), item.width(), h)
                              .adjusted(-h, -h, h, h);
@@ -304,6 +294,21 @@ class RecordingEngine : public QPaintEngine {
   std::vector<DisplayList::Op>& ops() { return ops_; }
 
  private:
+  // A laid-out text is kept whole, without shaping its runs: the replay draws
+  // the layout as a direct painting would.
+  void recordLayout(const QTextLayout& layout, QPointF position) {
+    ops::Layout op{position, layout.text(), bytesOf(layout.font()),
+                   std::make_shared<const QTextOption>(layout.textOption()), {}};
+    QRectF local;
+    for (int i = 0; i < layout.lineCount(); ++i) {
+      const QTextLine line = layout.lineAt(i);
+      op.lines.emplace_back(line.position(), line.width());
+      const double h = line.height();
+      local |= QRectF(line.x(), line.y(), line.naturalTextWidth(), h).adjusted(-h, -h, h, h);
+    }
+    add(std::move(op), local.translated(position), false);
+  }
+
   // Most texts of a frame share a few fonts.
   QByteArray bytesOf(const QFont& font) {
     if (!lastFont_ || !(*lastFont_ == font)) {
@@ -449,7 +454,7 @@ struct Replay {
   void operator()(const ops::Lines& op) const { p.drawLines(op.lines.constData(), int(op.lines.size())); }
   void operator()(const ops::EllipseF& op) const { p.drawEllipse(op.rect); }
   void operator()(const ops::Ellipse& op) const { p.drawEllipse(op.rect); }
-  void operator()(const ops::Path& op) const { p.drawPath(ownCopy(op.path)); }
+  void operator()(const ops::Path& op) const { p.drawPath(ownCopy(*op.path)); }
   void operator()(const ops::PointsF& op) const {
     p.drawPoints(op.points.constData(), int(op.points.size()));
   }
@@ -487,7 +492,7 @@ struct Replay {
   }
   void operator()(const ops::Layout& op) const {
     QTextLayout layout(op.text, fontFrom(op.font), textLayoutDevice());
-    layout.setTextOption(op.option);
+    layout.setTextOption(*op.option);
     layout.beginLayout();
     for (const auto& [position, width] : op.lines) {
       QTextLine line = layout.createLine();
@@ -611,10 +616,12 @@ void drawTextLayout(QPainter* painter, const QTextLayout& layout, QPointF positi
     layout.draw(painter, position);
     return;
   }
-  PendingLayout pending{&layout, position};
-  PendingLayout* outer = std::exchange(pendingLayout, &pending);
-  layout.draw(painter, position);
-  pendingLayout = outer;
+  // A point drawn through the painter brings the recorder the painter's state
+  // as any primitive does, and the recorder keeps the layout in its place.
+  const PendingLayout pending{&layout, position};
+  pendingLayout = &pending;
+  painter->drawPoints(&position, 1);
+  pendingLayout = nullptr;
 }
 
 }  // namespace korvi

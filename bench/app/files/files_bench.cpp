@@ -117,6 +117,12 @@ double currentMiB() {
     if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024;
   return 0;
 }
+// The calling thread's CPU time.
+double threadCpuMs() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e3 + static_cast<double>(now.tv_nsec) / 1e6;
+}
 void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 struct Canvas {
@@ -298,6 +304,9 @@ BENCHMARK(BM_PdfExportReal200Diagrams)->Unit(benchmark::kMillisecond)->Iteration
 // both see the same machine load.
 struct ExportRun {
   double toDialogMs = 0, toFileMs = 0, longestTurnMs = 0;
+  // The most CPU time the UI thread spent between two ticks of the probe: a
+  // loaded machine stretches the wall time of a turn, not this.
+  double longestTurnCpuMs = 0;
   double cpuMs = 0;  // of every thread of the process: what a loaded machine cannot hide
 };
 
@@ -331,8 +340,15 @@ class ExportPath {
     qint64 dialogAt = -1;
     dialogs_->onSave = [&] { dialogAt = clock.elapsed(); };
     qint64 longest = 0;
+    double cpuAtTick = threadCpuMs(), longestCpu = 0;
+    const auto tick = [&] {
+      const double cpu = threadCpuMs();
+      longestCpu = std::max(longestCpu, cpu - cpuAtTick);
+      cpuAtTick = cpu;
+      longest = std::max(longest, sinceTick.restart());
+    };
     QTimer probe;
-    QObject::connect(&probe, &QTimer::timeout, [&] { longest = std::max(longest, sinceTick.restart()); });
+    QObject::connect(&probe, &QTimer::timeout, tick);
     probe.start(5);
     bool done = false;
     const std::clock_t cpuBefore = std::clock();
@@ -343,10 +359,11 @@ class ExportPath {
     else
       ExportService::exportDiagramAsPng(diagrams().front(), [&] { done = true; });
     waitUntil([&] { return done; });
-    longest = std::max(longest, sinceTick.elapsed());
+    tick();
     result.toDialogMs = static_cast<double>(dialogAt);
     result.toFileMs = static_cast<double>(clock.elapsed() - dialogAt);
     result.longestTurnMs = static_cast<double>(longest);
+    result.longestTurnCpuMs = longestCpu;
     result.cpuMs = 1000.0 * static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
     return result;
   }
@@ -397,6 +414,8 @@ void BM_ExportPath(benchmark::State& state) {
     worst.toFileMs = std::max(worst.toFileMs, r.toFileMs);
     worst.cpuMs = std::max(worst.cpuMs, r.cpuMs);
     worst.longestTurnMs = std::max({worst.longestTurnMs, r.longestTurnMs, b.longestTurnMs});
+    worst.longestTurnCpuMs =
+        std::max({worst.longestTurnCpuMs, r.longestTurnCpuMs, b.longestTurnCpuMs});
   }
   state.counters["width_px"] = std::ceil(size.width() * ratio);
   state.counters["height_px"] = std::ceil(size.height() * ratio);
@@ -405,6 +424,7 @@ void BM_ExportPath(benchmark::State& state) {
   state.counters["enter_to_file_ms"] = worst.toFileMs;
   state.counters["cpu_ms_all_threads"] = worst.cpuMs;
   state.counters["longest_turn_ms"] = worst.longestTurnMs;
+  state.counters["longest_turn_ui_cpu_ms"] = worst.longestTurnCpuMs;
   state.counters["peak_per_raw_image"] = peakRatio;
   state.counters["kept_MiB"] = keptMiB;
 }

@@ -165,8 +165,6 @@ DiagramWidgetState::DiagramWidgetState(ProviderScope& scope, DiagramWidget confi
     if (wasEditingHere != editingHere_) markNeedsLayout();
     if (wasSelected != selected_) body_->border()->markNeedsPaint();
   });
-  exportSubscription_ = exportingNotifier().listen(
-      [this](bool, bool) { body_->border()->markNeedsPaint(); });
   placeOnCanvas();
 }
 
@@ -215,6 +213,9 @@ void DiagramWidgetState::placeOnCanvas() {
   setPos(QPointF(position.x, position.y) + dragOffset_);
 }
 
+// Read as the border paints. A capture raises and lowers the export flag within
+// one call and paints the frame itself, so the screen never shows the flag
+// raised and needs no repaint for it.
 double DiagramWidgetState::borderWidth() const {
   return selected_ && !exportingNotifier().value() ? DiagramBorder::kSelectedWidth
                                                    : DiagramBorder::kNormalWidth;

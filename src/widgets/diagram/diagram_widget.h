@@ -149,7 +149,6 @@ class DiagramWidgetState : public LayoutItem {
   TitleBarState* titleBar_ = nullptr;
   ElementListWidget* elementList_ = nullptr;
   Subscription uiSubscription_;
-  Subscription exportSubscription_;
 };
 
 }  // namespace korvi

@@ -31,7 +31,15 @@ LaidOutText tp(const QString& text, QColor color, double fontSize, double maxWid
 
 // ---- Header view --------------------------------------------------------
 
+struct RenderAltHeader::PaintedTexts {
+  std::vector<std::pair<LaidOutText, double>> lines;  // with the left edge of each
+  LaidOutText trueLabel, falseLabel;
+};
+
 RenderAltHeader::RenderAltHeader(QGraphicsItem* parent) : LayoutItem(parent) {}
+RenderAltHeader::~RenderAltHeader() = default;
+
+void RenderAltHeader::forgetPaintedTexts() { painted_.reset(); }
 
 void RenderAltHeader::setConfig(const AltHeaderWidget& config) {
   setCondition(config.condition);
@@ -55,6 +63,7 @@ void RenderAltHeader::setTrueBranchWidth(std::optional<double> width) {
 void RenderAltHeader::setHoveredBranch(std::optional<InsertBranch> branch) {
   if (branch == hoveredBranch_) return;
   hoveredBranch_ = branch;
+  forgetPaintedTexts();
   markNeedsPaint();
 }
 
@@ -78,6 +87,7 @@ QSizeF RenderAltHeader::performLayout(const BoxConstraints& constraints) {
   splitX_ = altHeaderApexX(width, trueBranchWidth_);
   AltHeaderLayout layout = altHeaderLayout(condition_, textScale_, width, splitX_);
   lines_ = std::move(layout.lines);
+  forgetPaintedTexts();
   return {width, layout.height};
 }
 
@@ -93,23 +103,31 @@ void RenderAltHeader::paint(QPainter* painter, const QStyleOptionGraphicsItem*, 
   painter->drawLine(QPointF(w, 0), QPointF(w, h));
   painter->drawLine(QPointF(0, 0), QPointF(splitX_, h));
   painter->drawLine(QPointF(w, 0), QPointF(splitX_, h));
-  if (!condition_.isEmpty()) {
-    for (const AltHeaderLine& line : lines_) {
-      const LaidOutText text(line.text, headerStyle(textScale_));
-      const double tw = text.width();
-      const double x = std::clamp(splitX_ - tw / 2, kLineMargin, std::max(w - tw - kLineMargin, kLineMargin));
-      text.paint(painter, QPointF(x, line.y));
+  if (!painted_) {
+    const auto label = [&](const QString& text, InsertBranch branch, double maxWidth) {
+      const bool emphasised = hoveredBranch_ == branch;
+      return tp(text, QColor::fromRgba(emphasised ? kLabelBlue : kLabelBlack), emphasised ? 13 : 10,
+                maxWidth, textScale_, emphasised ? 700 : 400);
+    };
+    std::vector<std::pair<LaidOutText, double>> lines;
+    if (!condition_.isEmpty()) {
+      for (const AltHeaderLine& line : lines_) {
+        LaidOutText text(line.text, headerStyle(textScale_));
+        const double tw = text.width();
+        const double x =
+            std::clamp(splitX_ - tw / 2, kLineMargin, std::max(w - tw - kLineMargin, kLineMargin));
+        lines.emplace_back(std::move(text), x);
+      }
     }
+    painted_.reset(new PaintedTexts{
+        std::move(lines), label(QStringLiteral("True"), InsertBranch::trueBranch, splitX_ - kLineMargin),
+        label(QStringLiteral("False"), InsertBranch::falseBranch, w - splitX_ - kLineMargin)});
   }
-  const auto label = [&](const QString& text, InsertBranch branch, double maxWidth) {
-    const bool emphasised = hoveredBranch_ == branch;
-    return tp(text, QColor::fromRgba(emphasised ? kLabelBlue : kLabelBlack), emphasised ? 13 : 10, maxWidth,
-              textScale_, emphasised ? 700 : 400);
-  };
-  const LaidOutText trueLabel = label(QStringLiteral("True"), InsertBranch::trueBranch, splitX_ - kLineMargin);
+  for (std::size_t i = 0; i < painted_->lines.size(); ++i)
+    painted_->lines[i].first.paint(painter, QPointF(painted_->lines[i].second, lines_[i].y));
+  const LaidOutText& trueLabel = painted_->trueLabel;
   trueLabel.paint(painter, QPointF(kLabelInsetX, h - trueLabel.height() - kLabelInsetBottom));
-  const LaidOutText falseLabel =
-      label(QStringLiteral("False"), InsertBranch::falseBranch, w - splitX_ - kLineMargin);
+  const LaidOutText& falseLabel = painted_->falseLabel;
   falseLabel.paint(painter, QPointF(w - falseLabel.width() - kLabelInsetX,
                                     h - falseLabel.height() - kLabelInsetBottom));
   painter->restore();

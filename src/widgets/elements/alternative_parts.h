@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,6 +30,7 @@ struct AltHeaderWidget {
 class RenderAltHeader : public LayoutItem {
  public:
   explicit RenderAltHeader(QGraphicsItem* parent = nullptr);
+  ~RenderAltHeader() override;
 
   void setConfig(const AltHeaderWidget& config);
   void setCondition(const QString& condition);
@@ -62,6 +64,11 @@ class RenderAltHeader : public LayoutItem {
   double textScale_ = 1.0;
   double splitX_ = 0;
   std::vector<AltHeaderLine> lines_;
+  // The texts as painted, laid out at the first paint after a layout or a
+  // hover change: laying them out on every paint is what a repaint costs most.
+  struct PaintedTexts;
+  std::unique_ptr<PaintedTexts> painted_;
+  void forgetPaintedTexts();
 };
 
 // ---- Branch and body layout ---------------------------------------------

@@ -11,11 +11,14 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <atomic>
 #include <functional>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <memory>
 #include <string>
@@ -257,6 +260,114 @@ TEST(PictureBands, AFailingBandIsAnErrorForTheCallerAndStopsTheRest) {
   std::atomic<int> ran{0};
   runBands(64, [&](int) { ++ran; });
   EXPECT_EQ(ran.load(), 64);
+}
+
+// The image data of a PNG as zlib inflates it, or nothing when zlib refuses the
+// stream (a checksum that does not match, a stream that ends early or goes on).
+std::optional<QByteArray> inflatedImageData(const QByteArray& png, qsizetype expected) {
+  QByteArray stream;
+  for (qsizetype at = 8; at + 12 <= png.size();) {
+    const auto length = qFromBigEndian<quint32>(png.constData() + at);
+    if (png.mid(at + 4, 4) == "IDAT") stream += png.mid(at + 8, length);
+    at += 12 + qsizetype(length);
+  }
+  QByteArray data(expected + 1, '\0');  // one more: a stream too long shows
+  uLongf size = static_cast<uLongf>(data.size());
+  if (uncompress(reinterpret_cast<Bytef*>(data.data()), &size,
+                 reinterpret_cast<const Bytef*>(stream.constData()), uLong(stream.size())) != Z_OK ||
+      qsizetype(size) != expected)
+    return std::nullopt;
+  data.resize(expected);
+  return data;
+}
+
+// The encoder's streams: literals of every byte value, runs of every
+// length around the limits of a match, rows that repeat across band edges, a
+// picture one pixel wide. Qt's reader gives back exactly what was encoded, as
+// captured and over white.
+TEST(PngEncoding, EveryKindOfRowDecodesToItsPixels) {
+  const auto noise = [](QSize size, unsigned seed) {
+    QImage image(size, QImage::Format_ARGB32);
+    for (int y = 0; y < size.height(); ++y)
+      for (int x = 0; x < size.width(); ++x) {
+        seed = seed * 1103515245u + 12345u;
+        image.setPixel(x, y, seed >> 1);
+      }
+    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  };
+  // One row whose bytes, as stored over white, are runs of every length from
+  // 1 to 600, each of another value.
+  const auto byteRuns = [] {
+    QByteArray bytes;
+    for (int length = 1; length <= 600; ++length) bytes.append(length, char(length * 7 % 256));
+    const int width = int(bytes.size() / 3);
+    QImage row(reinterpret_cast<const uchar*>(bytes.constData()), width, 1, width * 3,
+               QImage::Format_RGB888);
+    QImage image(width, 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < 2; ++y)
+      for (int x = 0; x < width; ++x) image.setPixel(x, y, row.pixel(x, 0));
+    return image;
+  };
+  const auto runs = [](QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    // Runs of 1 to 300 pixels of one colour, then another; the rows shift.
+    for (int y = 0; y < size.height(); ++y) {
+      int x = 0, length = 1 + y % 7;
+      while (x < size.width()) {
+        const QRgb colour = qPremultiply(qRgba(length * 37 % 256, 250, length % 256, 144 + length % 112));
+        for (int i = 0; i < length && x < size.width(); ++i) image.setPixel(x++, y, colour);
+        length = length % 300 + 1 + length / 3;
+      }
+    }
+    return image;
+  };
+  const auto repeated = [](QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(qRgba(255, 255, 255, 255));
+    // A line every 4000 rows, so that rows repeat far across the bands' edges,
+    // and rows that differ from the one above in their last pixel only.
+    for (int y = 0; y < size.height(); y += 4000)
+      for (int x = 0; x < size.width(); ++x) image.setPixel(x, y, qPremultiply(qRgba(21, 101, 192, 200)));
+    for (int y = 1000; y < size.height(); y += 4000) image.setPixel(size.width() - 1, y, qRgba(255, 255, 254, 255));
+    return image;
+  };
+  const struct {
+    const char* name;
+    QImage image;
+  } cases[] = {
+      {"noise", noise(QSize(173, 61), 7)},
+      {"runs", runs(QSize(1201, 40))},
+      {"byte runs", byteRuns()},
+      {"repeated rows", repeated(QSize(100, 12000))},
+      {"one pixel wide", noise(QSize(1, 300), 3)},
+      {"transparent", [] {
+         QImage image(QSize(640, 9000), QImage::Format_ARGB32_Premultiplied);
+         image.fill(Qt::transparent);
+         return image;
+       }()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QByteArray png = encodePng(c.image, PngPixels::asCaptured);
+    const QByteArray white_png = encodePng(c.image, PngPixels::onWhite);
+    const qsizetype rows = c.image.height();
+    EXPECT_TRUE(inflatedImageData(png, rows * (1 + c.image.width() * 4)));
+    EXPECT_TRUE(inflatedImageData(white_png, rows * (1 + c.image.width() * 3)));
+    const QImage decoded = QImage::fromData(png, "PNG");
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_TRUE(decoded.convertToFormat(QImage::Format_ARGB32) ==
+                c.image.convertToFormat(QImage::Format_ARGB32));
+    QImage white(c.image.size(), QImage::Format_RGB32);
+    white.fill(Qt::white);
+    QPainter painter(&white);
+    painter.drawImage(0, 0, c.image);
+    painter.end();
+    const QImage onWhite = QImage::fromData(white_png, "PNG");
+    ASSERT_FALSE(onWhite.isNull());
+    EXPECT_FALSE(onWhite.hasAlphaChannel());
+    EXPECT_TRUE(onWhite.convertToFormat(QImage::Format_RGB32) == white);
+  }
 }
 
 TEST_F(ExportServiceTest, ClipboardCopyHandsTheChannelAWhiteBackedTemporaryPng) {
