@@ -7,7 +7,10 @@
 #include <stdexcept>
 #include <utility>
 
-#if defined(__GLIBC__)
+// The C library's heap is tuned only where it is the heap: a sanitizer brings its
+// own allocator, and the C library's trim then walks heaps it never set up.
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
+#define KORVI_GLIBC_HEAP 1
 #include <malloc.h>
 #endif
 
@@ -23,7 +26,7 @@ void reportCaptureError(const QString& error) {
 }
 
 void releaseFreedMemory() {
-#if defined(__GLIBC__)
+#if defined(KORVI_GLIBC_HEAP)
   malloc_trim(0);
 #endif
 }
@@ -39,7 +42,7 @@ void allowLargeImages() {
     constexpr int kLimitMiB = 2048;
     if (QImageReader::allocationLimit() != 0 && QImageReader::allocationLimit() < kLimitMiB)
       QImageReader::setAllocationLimit(kLimitMiB);
-#if defined(__GLIBC__)
+#if defined(KORVI_GLIBC_HEAP)
     // The C library would otherwise raise its threshold for mapped blocks to
     // the largest one freed, and keep later PNGs and pictures in its heaps
     // after the export. The bands' buffers stay below it and are reused.
