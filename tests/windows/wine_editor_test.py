@@ -284,11 +284,27 @@ def focus(session):
 
 def wait_for_window(session, name, count=1, timeout=WAIT_TIMEOUT):
     """Waits for count visible windows of that name, one of them with the keyboard
-    (so that keys pressed next reach it)."""
+    (so that keys pressed next reach it). A dialog that the window manager shows
+    without the keyboard (Wine maps a reused window, which openbox may leave
+    unfocused) is activated, as a user would click it."""
+    shown_at = None
+
     def ready():
+        nonlocal shown_at
         found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", name],
                                env=session.env, capture_output=True, text=True).stdout.split()
-        return len(found) >= count and focus(session) in found
+        if len(found) < count:
+            shown_at = None
+            return False
+        if focus(session) in found:
+            return True
+        if shown_at is None:
+            shown_at = time.monotonic()
+        elif time.monotonic() - shown_at > 1:
+            subprocess.run(["xdotool", "windowactivate", found[-1]], env=session.env,
+                           capture_output=True)
+            shown_at = time.monotonic()
+        return False
     wait_until(ready, f"no window \"{name}\" with the keyboard", timeout)
 
 
