@@ -45,7 +45,7 @@ for font in Roboto-Regular.ttf MaterialIcons-Regular.ttf material-icons-outlined
   [ -f "$data/assets/fonts/$font" ] || fail "no $font beside the installed module"
 done
 
-Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
   [ -s "$work/display" ] && break

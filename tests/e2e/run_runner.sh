@@ -38,6 +38,7 @@ trap cleanup EXIT
 fail() {
   echo "FAIL: $*"
   [ -s "$work/stderr" ] && sed 's/^/  runner: /' "$work/stderr"
+  [ -s "$work/xvfb.log" ] && sed 's/^/  Xvfb: /' "$work/xvfb.log"
   exit 1
 }
 
@@ -45,8 +46,10 @@ step() { echo "step: $*"; }
 
 alive() { [ -n "$1" ] && kill -0 "$1" 2>/dev/null; }
 
-# A display of our own; -displayfd picks a free number without races.
-Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp >"$work/display" 2>"$work/xvfb.log" &
+# A display of our own; -displayfd picks a free number without races. -noreset:
+# the server stays as it is between the steps' programs instead of starting over
+# each time the last one leaves, when a program connecting meanwhile can be refused.
+Xvfb -displayfd 1 -screen 0 1920x1080x24 -nolisten tcp -noreset >"$work/display" 2>"$work/xvfb.log" &
 xvfb_pid=$!
 while [ ! -s "$work/display" ] && alive "$xvfb_pid"; do sleep 0.1; done
 [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
